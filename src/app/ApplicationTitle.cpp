@@ -1,0 +1,18 @@
+#include "app/ApplicationTitle.h"
+
+#include <QGuiApplication>
+
+QString DeriveApplicationTitle(const QString& productName) {
+    QString title = productName;
+    do {
+        const qsizetype space = title.lastIndexOf(QLatin1Char(' '));
+        if (space < 0)
+            break;
+        title.truncate(space);
+    } while (title.size() > 40);
+    return (title.isEmpty() ? productName : title).left(40);
+}
+
+void SetApplicationTitle(const QString& productName) {
+    QGuiApplication::setApplicationDisplayName(DeriveApplicationTitle(productName));
+}

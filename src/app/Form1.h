@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/WindowPointer.h"
+
+#include <QWidget>
+
+class Dialogs;
+class JobListModel;
+class JobListView;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TextProgressBar;
+
+// The main window: every control of the program and the wiring of its events to their
+// handlers. The handlers' bodies live in the subsystem folders and get what they touch
+// passed in, so that they also run without the window.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    Dialogs& dialogs() const { return dialogs_; }
+    WindowPointer& pointer() { return pointer_; }
+
+    JobListView* ListView1 = nullptr;
+    JobListModel* jobs = nullptr;
+    TextProgressBar* ProgressBar1 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton3 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QFrame* Frame2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+
+private:
+    void createControls();
+    void placeControls();
+
+    Dialogs& dialogs_;
+    WindowPointer pointer_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store: texts addressed by application name, section and key.
+// The program uses one application name and one section.
+inline const QString kSettingsApplication = QStringLiteral("Halvenor");
+inline const QString kSettingsSection = QStringLiteral("Quillmere");
+
+namespace SettingKey {
+inline const QString OutputFolder = QStringLiteral("Output Folder");
+inline const QString Option1 = QStringLiteral("Option1");
+inline const QString Option2 = QStringLiteral("Option2");
+inline const QString Extension = QStringLiteral("Extension");
+inline const QString LastFolder = QStringLiteral("LastFolder");
+inline const QString LastFolderDot = QStringLiteral("LastFolderDot");
+inline const QString Snapshot = QStringLiteral("Snapshot");
+} // namespace SettingKey
+
+// The stored text when the key exists (an empty text included), otherwise the default.
+QString GetSetting(const QString& application, const QString& section, const QString& key,
+                   const QString& defaultValue);
+
+// Stores the text under the key at once; it is on disk when the call returns. Throws a
+// failure when the store cannot be written.
+void SaveSetting(const QString& application, const QString& section, const QString& key,
+                 const QString& value);
+
+// The Boolean reading of a setting text: True and False in any letter case, or a number
+// (0 false, anything else true). Any other text is the type-mismatch failure.
+bool BooleanFromSetting(const QString& text);
+
+// How a Boolean state is written: "True" or "False".
+QString BooleanToSetting(bool value);

@@ -1,0 +1,85 @@
+#include "convert/PathHelpers.h"
+
+#include "platform/Failure.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString collapsePairs(QStringView text, QChar separator) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result.append(text[i]);
+        if (text[i] == separator && i + 1 < text.size() && text[i + 1] == separator)
+            ++i;
+    }
+    return result;
+}
+
+} // namespace
+
+bool FileExists(const QString& path) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    return !native.isEmpty() && ::stat(native.constData(), &info) == 0;
+}
+
+bool FolderExists(const QString& path) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    return !native.isEmpty() && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QString GetFolderPart(const QString& path, QChar separator) {
+    const qsizetype last = path.lastIndexOf(separator);
+    if (last < 0)
+        return {};
+    if (last + 1 > 32767)
+        throw Failure(FailureNumber::Overflow, QStringLiteral("Overflow"));
+    return path.left(last + 1);
+}
+
+QString GetFileNamePart(const QString& path, QChar separator) {
+    return path.mid(path.lastIndexOf(separator) + 1);
+}
+
+QString CollapseBackslashes(const QString& path, QChar separator) {
+    if (separator != QLatin1Char('\\') || !path.startsWith(separator))
+        return collapsePairs(path, separator);
+    qsizetype start = 1;
+    while (start < path.size() && path[start] == separator)
+        ++start;
+    return QString(2, separator) + collapsePairs(QStringView(path).mid(start), separator);
+}
+
+void DeleteFileQuietly(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (!native.isEmpty())
+        ::unlink(native.constData());
+}
+
+void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FailureFromErrno(errno, path);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw FailureFromErrno(error, path);
+        }
+        written += n;
+    }
+    if (::close(fd) != 0)
+        throw FailureFromErrno(errno, path);
+}

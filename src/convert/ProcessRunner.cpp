@@ -1,0 +1,115 @@
+#include "convert/ProcessRunner.h"
+
+#include "platform/Failure.h"
+#include "platform/TextProgressBar.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+constexpr int kPollsBeforeCounter = 50;
+constexpr int kPollsPerAdvance = 150;
+constexpr qsizetype kOutputKept = 16 * 1024;
+constexpr int kTailLines = 20;
+
+int RoundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+int StartFailureNumber(const QString& program) {
+    const QFileInfo info(program);
+    if (!info.exists())
+        return FailureNumber::FileNotFound;
+    if (!info.isExecutable() || info.isDir())
+        return FailureNumber::PermissionDenied;
+    return FailureNumber::InvalidCall;
+}
+
+QString LastLines(const QByteArray& output, int count) {
+    QStringList lines = QString::fromLocal8Bit(output).split(
+        QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+int EffectiveWindowStyle(std::optional<int> windowStyle) {
+    if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
+        return kDefaultWindowStyle;
+    return *windowStyle;
+}
+
+double AdvancedBarValue(int advances, int barValue, int jobCount) {
+    const double share = 100.0 / jobCount;
+    const int step = RoundHalfEven(share / 10.0);
+    const int cap = RoundHalfEven(share + barValue - step);
+    const double value = static_cast<double>(advances) * step + barValue;
+    return value >= cap ? cap : value;
+}
+
+QString WaitingBarText(const QString& barText, int counter) {
+    return barText + (barText.isEmpty() ? QString() : QStringLiteral(", ")) +
+           QStringLiteral("Please wait.. ") + QString::number(counter);
+}
+
+RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowStyle,
+                      TextProgressBar* bar, const QString& barText, int barValue, int jobCount,
+                      int pollIntervalMs) {
+    // Child processes have no window here; the style is validated and otherwise unused.
+    (void)EffectiveWindowStyle(windowStyle);
+
+    RunOutcome outcome;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    QByteArray output;
+    QObject::connect(&process, &QProcess::readyRead, [&] {
+        output += process.readAll();
+        if (output.size() > kOutputKept)
+            output.remove(0, output.size() - kOutputKept);
+    });
+
+    process.start(command.program, command.arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        outcome.exitCode = StartFailureNumber(command.program) + kStartFailureBase;
+        outcome.outputTail = process.errorString();
+        return outcome;
+    }
+
+    QEventLoop loop;
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(pollIntervalMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!bar)
+            return;
+        ++polls;
+        if (polls < kPollsBeforeCounter)
+            return;
+        const int counter = polls - kPollsBeforeCounter;
+        bar->setBarText(WaitingBarText(barText, counter));
+        if (counter % kPollsPerAdvance == 0 && jobCount > 0)
+            bar->setBarValue(AdvancedBarValue(counter / kPollsPerAdvance, barValue, jobCount));
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning) {
+        poll.start();
+        loop.exec();
+        poll.stop();
+    }
+    output += process.readAll();
+
+    outcome.exitedNormally = process.exitStatus() == QProcess::NormalExit;
+    outcome.exitCode = outcome.exitedNormally ? process.exitCode() : 1;
+    outcome.outputTail = LastLines(output, kTailLines);
+    if (bar)
+        bar->setBarText(barText.isEmpty() ? QStringLiteral("Progress Bar") : barText);
+    return outcome;
+}

@@ -1,0 +1,81 @@
+#include "joblist/JobListView.h"
+
+#include "joblist/JobListModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+JobListView::JobListView(QWidget* parent) : QTreeView(parent) {
+    setObjectName(QStringLiteral("ListView1"));
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
+                              "line to right and out of window to reveal full names."));
+}
+
+JobListModel* JobListView::jobs() const {
+    return qobject_cast<JobListModel*>(model());
+}
+
+int JobListView::selectedPosition() const {
+    if (!selectionModel())
+        return 0;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void JobListView::selectPosition(int position) {
+    const QModelIndex row = model()->index(position - 1, 0);
+    selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+}
+
+int JobListView::hitTest(const QPoint& viewportPoint) const {
+    const QModelIndex row = indexAt(viewportPoint);
+    return row.isValid() ? row.row() + 1 : 0;
+}
+
+void JobListView::ensurePositionVisible(int position) {
+    scrollTo(model()->index(position - 1, 0), QAbstractItemView::EnsureVisible);
+}
+
+void JobListView::keyPressEvent(QKeyEvent* event) {
+    emit keyDown(event->key(), event->modifiers());
+    QTreeView::keyPressEvent(event);
+}
+
+void JobListView::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(event->button());
+    QTreeView::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        emit itemClick();
+}
+
+void JobListView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeView::mouseReleaseEvent(event);
+    emit mouseUp(event->button());
+}
+
+void JobListView::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMove(event->position().toPoint());
+    // The list never starts a drag or a rubber band of its own rows.
+    if (!(event->buttons() & Qt::LeftButton))
+        QTreeView::mouseMoveEvent(event);
+}
+
+void JobListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    emit dblClick();
+}

@@ -1,0 +1,79 @@
+#include "joblist/Wildcard.h"
+
+namespace {
+
+bool MatchFolded(QStringView name, QStringView pattern) {
+    qsizetype n = 0, p = 0;
+    qsizetype starPattern = -1, starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starPattern = p++;
+            starName = n;
+        } else if (starPattern >= 0) {
+            p = starPattern + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+int CompareNatural(QStringView a, QStringView b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype si = i, sj = j;
+            while (si < a.size() && a[si] == u'0')
+                ++si;
+            while (sj < b.size() && b[sj] == u'0')
+                ++sj;
+            qsizetype ei = si, ej = sj;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (qsizetype k = 0; k < ei - si; ++k) {
+                if (a[si + k] != b[sj + k])
+                    return a[si + k] < b[sj + k] ? -1 : 1;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded();
+        const QChar cb = b[j].toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+bool WildcardMatch(const QString& name, const QString& pattern) {
+    const QString foldedName = name.toCaseFolded();
+    const QString foldedPattern = pattern.toCaseFolded();
+    if (MatchFolded(foldedName, foldedPattern))
+        return true;
+    return foldedPattern.endsWith(QLatin1String(".*")) && !foldedName.contains(QLatin1Char('.')) &&
+           MatchFolded(QString(foldedName + QLatin1Char('.')), foldedPattern);
+}
+
+bool NaturalLess(const QString& left, const QString& right) {
+    const int order = CompareNatural(left, right);
+    return order != 0 ? order < 0 : left < right;
+}

@@ -1,0 +1,7 @@
+#include "platform/EventPump.h"
+
+#include <QCoreApplication>
+
+void DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -1,0 +1,20 @@
+#include "platform/TextProgressBar.h"
+
+#include <QtMath>
+
+TextProgressBar::TextProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, 100);
+    setTextVisible(true);
+    setAlignment(Qt::AlignCenter);
+    setValue(0);
+}
+
+void TextProgressBar::setBarText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void TextProgressBar::setBarValue(double value) {
+    value_ = value;
+    setValue(qBound(0, static_cast<int>(qRound64(qBound(-1e9, value, 1e9))), 100));
+}

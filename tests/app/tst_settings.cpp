@@ -1,0 +1,111 @@
+#include "Fixtures.h"
+#include "TestMain.h"
+#include "app/Settings.h"
+#include "platform/Failure.h"
+
+#include <QFile>
+#include <QProcess>
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Fixtures::ClearSettings(); }
+    void absentGivesTheDefault();
+    void emptyIsNotAbsent();
+    void writtenValueIsOnDiskAtOnce();
+    void valuesComeBackUnchanged_data();
+    void valuesComeBackUnchanged();
+    void storeLivesInTheUsersConfigFolder();
+    void booleanReading_data();
+    void booleanReading();
+    void unwritableStoreFails();
+};
+
+void SettingsTest::absentGivesTheDefault() {
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option1, "1"), "1");
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, "flv"),
+             "flv");
+}
+
+void SettingsTest::emptyIsNotAbsent() {
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, "");
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, "/desk/"),
+             QString(""));
+}
+
+void SettingsTest::writtenValueIsOnDiskAtOnce() {
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolder, "/media/videos");
+    QFile file(Fixtures::SettingsFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.contains("[Quillmere]"), content.constData());
+    QVERIFY2(content.contains("/media/videos"), content.constData());
+}
+
+void SettingsTest::valuesComeBackUnchanged_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("path with spaces") << "/home/u/My Music/";
+    QTest::newRow("commas and equals") << "a,b=c;d";
+    QTest::newRow("non-Latin") << QString::fromUtf8("/home/u/Музыка/音楽/");
+    QTest::newRow("control-range codes") << QString::fromLatin1("\x01\x1f\x7f\x80\xff|");
+    QTest::newRow("True word") << "True";
+    QTest::newRow("quotes and backslashes") << R"("C:\x\" 'y')";
+}
+
+void SettingsTest::valuesComeBackUnchanged() {
+    QFETCH(QString, value);
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, value);
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, "default"),
+             value);
+}
+
+void SettingsTest::storeLivesInTheUsersConfigFolder() {
+    QCOMPARE(Fixtures::SettingsFilePath(),
+             qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvenor.ini");
+}
+
+void SettingsTest::booleanReading_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // 0 false, 1 true, -1 type mismatch
+    QTest::newRow("True") << "True" << 1;
+    QTest::newRow("False") << "False" << 0;
+    QTest::newRow("lower true") << "true" << 1;
+    QTest::newRow("upper FALSE") << "FALSE" << 0;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("minus one") << "-1" << 1;
+    QTest::newRow("real zero") << "0.0" << 0;
+    QTest::newRow("word") << "yes" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void SettingsTest::booleanReading() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    try {
+        const bool value = BooleanFromSetting(text);
+        QCOMPARE(int(value), expected);
+    } catch (const Failure& failure) {
+        QCOMPARE(expected, -1);
+        QCOMPARE(failure.number(), FailureNumber::TypeMismatch);
+    }
+}
+
+void SettingsTest::unwritableStoreFails() {
+    // A folder where the settings file should be makes every write fail.
+    Fixtures::ClearSettings();
+    const QString file = Fixtures::SettingsFilePath();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    bool failed = false;
+    try {
+        SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, "mp4");
+    } catch (const Failure&) {
+        failed = true;
+    }
+    QDir(file).removeRecursively();
+    QVERIFY(failed);
+}
+
+QUILLMERE_TEST_MAIN(SettingsTest)
+#include "tst_settings.moc"

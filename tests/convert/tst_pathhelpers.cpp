@@ -1,0 +1,161 @@
+#include "Fixtures.h"
+#include "TestMain.h"
+#include "convert/PathHelpers.h"
+#include "platform/Failure.h"
+
+#include <QTemporaryDir>
+
+class PathHelpersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void collapseWindows_data();
+    void collapseWindows();
+    void collapsePosix_data();
+    void collapsePosix();
+    void folderAndFileParts_data();
+    void folderAndFileParts();
+    void existence();
+    void deleteQuietly();
+    void writeBytes();
+    void writeBytesFailsToTheCaller();
+};
+
+void PathHelpersTest::collapseWindows_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("doubled inside") << R"(D:\out\\clip.mp3)"
+                                    << R"(D:\out\clip.mp3)";
+    QTest::newRow("network path") << R"(\\server\share\\clip.mp3)"
+                                  << R"(\\server\share\clip.mp3)";
+    QTest::newRow("three leading") << R"(\\\server\x)"
+                                   << R"(\\server\x)";
+    QTest::newRow("one leading becomes two") << R"(\folder\file)"
+                                             << R"(\\folder\file)";
+    QTest::newRow("only a backslash") << R"(\)"
+                                      << R"(\\)";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("run of three") << R"(a\\\b)"
+                                  << R"(a\\b)";
+    QTest::newRow("run of four") << R"(a\\\\b)"
+                                 << R"(a\\b)";
+    QTest::newRow("nothing doubled") << R"(C:\video\clip.flv)"
+                                     << R"(C:\video\clip.flv)";
+    QTest::newRow("root plus name") << R"(C:\\clip.flv)"
+                                    << R"(C:\clip.flv)";
+}
+
+void PathHelpersTest::collapseWindows() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(CollapseBackslashes(path, QLatin1Char('\\')), expected);
+}
+
+void PathHelpersTest::collapsePosix_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("doubled inside") << "/home/u//x"
+                                    << "/home/u/x";
+    QTest::newRow("single leading stays single") << "/home/u/x"
+                                                 << "/home/u/x";
+    QTest::newRow("double leading becomes single") << "//srv/x"
+                                                   << "/srv/x";
+    QTest::newRow("run of three") << "/a///b"
+                                  << "/a//b";
+    QTest::newRow("root plus name") << "//clip.flv"
+                                    << "/clip.flv";
+    QTest::newRow("backslash is a name character") << "/a\\\\b"
+                                                   << "/a\\\\b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void PathHelpersTest::collapsePosix() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(CollapseBackslashes(path, QLatin1Char('/')), expected);
+}
+
+void PathHelpersTest::folderAndFileParts_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    const QChar win('\\'), posix('/');
+    QTest::newRow("win file") << R"(C:\video\clip.flv)" << win << R"(C:\video\)"
+                              << "clip.flv";
+    QTest::newRow("win bare name") << "clip.flv" << win << ""
+                                   << "clip.flv";
+    QTest::newRow("win root") << R"(C:\)" << win << R"(C:\)"
+                              << "";
+    QTest::newRow("win network") << R"(\\server\share\clip.flv)" << win << R"(\\server\share\)"
+                                 << "clip.flv";
+    QTest::newRow("posix file") << "/home/u/clip.flv" << posix << "/home/u/"
+                                << "clip.flv";
+    QTest::newRow("posix root file") << "/clip.flv" << posix << "/"
+                                     << "clip.flv";
+    QTest::newRow("posix folder") << "/home/u/" << posix << "/home/u/"
+                                  << "";
+    QTest::newRow("posix relative") << "clip.flv" << posix << ""
+                                    << "clip.flv";
+}
+
+void PathHelpersTest::folderAndFileParts() {
+    QFETCH(QString, path);
+    QFETCH(QChar, separator);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QCOMPARE(GetFolderPart(path, separator), folder);
+    QCOMPARE(GetFileNamePart(path, separator), name);
+    QCOMPARE(GetFolderPart(path, separator) + GetFileNamePart(path, separator), path);
+}
+
+void PathHelpersTest::existence() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("clip.flv");
+    QVERIFY(Fixtures::WriteFile(file));
+    QVERIFY(FileExists(file));
+    QVERIFY(!FileExists(dir.filePath("missing.flv")));
+    QVERIFY(!FileExists(QString()));
+    QVERIFY(!FileExists(QString::fromUtf8("bad\0name", 8)));
+    QVERIFY(FolderExists(dir.path()));
+    QVERIFY(FolderExists(dir.path() + "/"));
+    QVERIFY(!FolderExists(file));
+    QVERIFY(!FolderExists(dir.filePath("missing")));
+    QVERIFY(!FolderExists(QString()));
+}
+
+void PathHelpersTest::deleteQuietly() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("gone.bin");
+    QVERIFY(Fixtures::WriteFile(file));
+    DeleteFileQuietly(file);
+    QVERIFY(!QFile::exists(file));
+    DeleteFileQuietly(file);       // missing: nothing happens
+    DeleteFileQuietly(dir.path()); // a folder is not deleted and nothing fails
+    QVERIFY(QFileInfo(dir.path()).isDir());
+}
+
+void PathHelpersTest::writeBytes() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out.bin");
+    const QByteArray bytes = QByteArray(100000, 'a') + QByteArray("\0\1\2", 3);
+    WriteBytesToFile(bytes, file);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), bytes);
+}
+
+void PathHelpersTest::writeBytesFailsToTheCaller() {
+    QTemporaryDir dir;
+    try {
+        WriteBytesToFile("x", dir.filePath("no/such/folder/file"));
+        QFAIL("no failure");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.number(), FailureNumber::PathNotFound);
+        QVERIFY(failure.description().contains("no/such/folder"));
+    }
+}
+
+QUILLMERE_TEST_MAIN(PathHelpersTest)
+#include "tst_pathhelpers.moc"

@@ -1,0 +1,91 @@
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <unistd.h>
+
+namespace Fixtures {
+
+bool MakeFlv(const QString& path, double seconds, bool audio, int toneHz) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QStringList arguments{QStringLiteral("-hide_banner"),
+                          QStringLiteral("-loglevel"),
+                          QStringLiteral("error"),
+                          QStringLiteral("-nostdin"),
+                          QStringLiteral("-y"),
+                          QStringLiteral("-f"),
+                          QStringLiteral("lavfi"),
+                          QStringLiteral("-i"),
+                          QStringLiteral("testsrc=size=160x120:rate=15:duration=%1").arg(seconds)};
+    if (audio)
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=%1:duration=%2").arg(toneHz).arg(seconds);
+    arguments << QStringLiteral("-c:v") << QStringLiteral("flv1");
+    if (audio)
+        arguments << QStringLiteral("-c:a") << QStringLiteral("adpcm_swf") << QStringLiteral("-ar")
+                  << QStringLiteral("22050");
+    arguments << QStringLiteral("-f") << QStringLiteral("flv") << path;
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+QString AudioCodec(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+    probe.waitForFinished(60000);
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+QString SettingsFilePath() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvenor"))
+        .fileName();
+}
+
+void ClearSettings() {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvenor"));
+    store.clear();
+    store.sync();
+}
+
+int RunUnprivileged(const QString& program, const QStringList& arguments, QByteArray* output) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList all{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                    QStringLiteral("--clear-groups"), program};
+    all += arguments;
+    if (IsRoot())
+        process.start(QStringLiteral("setpriv"), all);
+    else
+        process.start(program, arguments);
+    process.waitForFinished(120000);
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
+
+QString ProgramFolder() {
+    return QStringLiteral(QUILLMERE_PROGRAM_DIR);
+}
+
+} // namespace Fixtures

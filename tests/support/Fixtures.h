@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Fixtures {
+
+// Writes a real FLV file with ffmpeg: a test picture and, unless audio is false, a sine
+// tone. Fails the calling test (QVERIFY) through the returned flag.
+bool MakeFlv(const QString& path, double seconds = 1.0, bool audio = true, int toneHz = 440);
+
+// The codec of the first audio stream as ffprobe reports it ("mp3"), or empty.
+QString AudioCodec(const QString& path);
+
+// Writes a text file (creating its folder).
+bool WriteFile(const QString& path, const QByteArray& content = "x");
+
+// The settings file that the program's store writes in this test process.
+QString SettingsFilePath();
+// Removes every stored setting, for a first start.
+void ClearSettings();
+
+// Runs a program as an unprivileged user (nobody) and returns its exit code; used where a
+// test needs a permission to be refused while the tests run as root.
+int RunUnprivileged(const QString& program, const QStringList& arguments,
+                    QByteArray* output = nullptr);
+bool IsRoot();
+
+// The folder of the test programs' build (where the program's executable folder sits).
+QString ProgramFolder();
+
+} // namespace Fixtures
