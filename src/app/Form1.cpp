@@ -50,6 +50,12 @@ Form1::Form1(Dialogs& dialogs, QWidget* parent)
     setMouseTracking(true);
     createControls();
     placeControls();
+    connectOutputFolderChoice();
+    connectConversionRun();
+    connectFillingTheList();
+    connectEditingTheList();
+    connectPointerFeedback();
+    connectSampleFiles();
 }
 
 Form1::~Form1() = default;
@@ -130,3 +136,15 @@ void Form1::placeControls() {
     Option2->setGeometry(TwipsRect(240, 1410, 3615, 255, this));
     setFixedSize(TwipsToPixels(kClientWidth, this), TwipsToPixels(kClientHeight, this));
 }
+
+void Form1::connectOutputFolderChoice() {}
+
+void Form1::connectConversionRun() {}
+
+void Form1::connectFillingTheList() {}
+
+void Form1::connectEditingTheList() {}
+
+void Form1::connectPointerFeedback() {}
+
+void Form1::connectSampleFiles() {}

@@ -45,6 +45,14 @@ private:
     void createControls();
     void placeControls();
 
+    // Each connects the events of one group of features to their handlers.
+    void connectOutputFolderChoice();
+    void connectConversionRun();
+    void connectFillingTheList();
+    void connectEditingTheList();
+    void connectPointerFeedback();
+    void connectSampleFiles();
+
     Dialogs& dialogs_;
     WindowPointer pointer_;
 };
