@@ -2,13 +2,17 @@
 
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextProgressBar.h"
 #include "platform/Twips.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <cstdlib>
 
 namespace {
 
@@ -40,7 +44,7 @@ Form1::Form1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dialogs_(dialogs), pointer_(this) {
+      dialogs_(dialogs), pointer_(this), programFolder_(ProgramFolder()) {
     setObjectName(QStringLiteral("Form1"));
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
@@ -59,6 +63,22 @@ Form1::Form1(Dialogs& dialogs, QWidget* parent)
 }
 
 Form1::~Form1() = default;
+
+void Form1::centerOnScreen() {
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool Form1::longActionUnderWay() const { return pointer_.isBusy(); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // A long action is suspended in the middle of its work, below this event: end the
+    // program here instead of unwinding through it. Every setting is already stored, and a
+    // running transcoder goes on to its own end.
+    if (longActionUnderWay())
+        std::_Exit(0);
+    QWidget::closeEvent(event);
+}
 
 void Form1::createControls() {
     jobs = new JobListModel(this);

@@ -23,6 +23,17 @@ public:
     explicit Form1(Dialogs& dialogs, QWidget* parent = nullptr);
     ~Form1() override;
 
+    // The folder of the cursor files, the skin and the example files: the program's own
+    // folder, unless a test names another.
+    const QString& programFolder() const { return programFolder_; }
+    void setProgramFolder(const QString& folder) { programFolder_ = folder; }
+
+    // Places the window in the middle of its screen (before it is first shown).
+    void centerOnScreen();
+
+    // True while a conversion run or a folder walk is under way.
+    bool longActionUnderWay() const;
+
     Dialogs& dialogs() const { return dialogs_; }
     WindowPointer& pointer() { return pointer_; }
 
@@ -41,6 +52,9 @@ public:
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createControls();
     void placeControls();
@@ -55,4 +69,5 @@ private:
 
     Dialogs& dialogs_;
     WindowPointer pointer_;
+    QString programFolder_;
 };
