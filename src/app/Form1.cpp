@@ -2,6 +2,9 @@
 
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
+#include "joblist/RemoveJobs.h"
+#include "joblist/RowDrag.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextProgressBar.h"
 #include "platform/Twips.h"
 
@@ -143,7 +146,22 @@ void Form1::connectConversionRun() {}
 
 void Form1::connectFillingTheList() {}
 
-void Form1::connectEditingTheList() {}
+void Form1::connectEditingTheList() {
+    connect(ListView1, &JobListView::keyDown, this, [this](int key) {
+        ListView1_KeyDown(*jobs, ListView1->selectedPosition(), pointer_, key);
+    });
+    connect(ListView1, &JobListView::dblClick, this,
+            [this] { RemoveSelectedJob(*jobs, ListView1->selectedPosition(), pointer_); });
+    connect(PushButton7, &QPushButton::clicked, this,
+            [this] { PushButton7_Click(*jobs, pointer_, dialogs_); });
+
+    rowDrag_ = std::make_unique<RowDrag>(*ListView1, pointer_, ProgramFolder());
+    connect(ListView1, &JobListView::mouseDown, this, [this] { rowDrag_->ListView1_MouseDown(); });
+    connect(ListView1, &JobListView::itemClick, this, [this] { rowDrag_->ListView1_ItemClick(); });
+    connect(ListView1, &JobListView::mouseMove, this,
+            [this](const QPoint& point) { rowDrag_->ListView1_MouseMove(point); });
+    connect(ListView1, &JobListView::mouseUp, this, [this] { rowDrag_->ListView1_MouseUp(); });
+}
 
 void Form1::connectPointerFeedback() {}
 

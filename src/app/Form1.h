@@ -3,6 +3,7 @@
 #include "platform/WindowPointer.h"
 
 #include <QWidget>
+#include <memory>
 
 class Dialogs;
 class JobListModel;
@@ -12,6 +13,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RowDrag;
 class TextProgressBar;
 
 // The main window: every control of the program and the wiring of its events to their
@@ -25,6 +27,8 @@ public:
 
     Dialogs& dialogs() const { return dialogs_; }
     WindowPointer& pointer() { return pointer_; }
+    // The drag state of the pointer drag inside the list.
+    RowDrag& rowDrag() { return *rowDrag_; }
 
     JobListView* ListView1 = nullptr;
     JobListModel* jobs = nullptr;
@@ -55,4 +59,5 @@ private:
 
     Dialogs& dialogs_;
     WindowPointer pointer_;
+    std::unique_ptr<RowDrag> rowDrag_;
 };
