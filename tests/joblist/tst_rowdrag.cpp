@@ -75,10 +75,19 @@ void RowDragTest::init() {
 }
 
 void RowDragTest::cleanup() {
+    // A test that failed while a button was held must not leave it held for the next.
+    if (form) {
+        release(Qt::LeftButton);
+        release(Qt::RightButton);
+    }
     delete tester;
     delete form;
     delete dialogs;
     delete programFolder;
+    tester = nullptr;
+    form = nullptr;
+    dialogs = nullptr;
+    programFolder = nullptr;
 }
 
 void RowDragTest::press(int position, Qt::MouseButton button) {
