@@ -2,6 +2,8 @@
 
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
+#include "joblist/RemoveJobs.h"
+#include "joblist/RowDrag.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextProgressBar.h"
 #include "platform/Twips.h"
@@ -69,7 +71,14 @@ void Form1::centerOnScreen() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-bool Form1::longActionUnderWay() const { return pointer_.isBusy(); }
+void Form1::setProgramFolder(const QString& folder) {
+    programFolder_ = folder;
+    rowDrag_->setProgramFolder(folder);
+}
+
+bool Form1::longActionUnderWay() const {
+    return pointer_.isBusy();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     // A long action is suspended in the middle of its work, below this event: end the
@@ -163,7 +172,22 @@ void Form1::connectConversionRun() {}
 
 void Form1::connectFillingTheList() {}
 
-void Form1::connectEditingTheList() {}
+void Form1::connectEditingTheList() {
+    connect(ListView1, &JobListView::keyDown, this, [this](int key) {
+        ListView1_KeyDown(*jobs, ListView1->selectedPosition(), pointer_, key);
+    });
+    connect(ListView1, &JobListView::dblClick, this,
+            [this] { RemoveSelectedJob(*jobs, ListView1->selectedPosition(), pointer_); });
+    connect(PushButton7, &QPushButton::clicked, this,
+            [this] { PushButton7_Click(*jobs, pointer_, dialogs_); });
+
+    rowDrag_ = std::make_unique<RowDrag>(*ListView1, pointer_, programFolder_);
+    connect(ListView1, &JobListView::mouseDown, this, [this] { rowDrag_->ListView1_MouseDown(); });
+    connect(ListView1, &JobListView::itemClick, this, [this] { rowDrag_->ListView1_ItemClick(); });
+    connect(ListView1, &JobListView::mouseMove, this,
+            [this](const QPoint& point) { rowDrag_->ListView1_MouseMove(point); });
+    connect(ListView1, &JobListView::mouseUp, this, [this] { rowDrag_->ListView1_MouseUp(); });
+}
 
 void Form1::connectPointerFeedback() {}
 

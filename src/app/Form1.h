@@ -3,6 +3,7 @@
 #include "platform/WindowPointer.h"
 
 #include <QWidget>
+#include <memory>
 
 class Dialogs;
 class JobListModel;
@@ -12,6 +13,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RowDrag;
 class TextProgressBar;
 
 // The main window: every control of the program and the wiring of its events to their
@@ -26,7 +28,7 @@ public:
     // The folder of the cursor files, the skin and the example files: the program's own
     // folder, unless a test names another.
     const QString& programFolder() const { return programFolder_; }
-    void setProgramFolder(const QString& folder) { programFolder_ = folder; }
+    void setProgramFolder(const QString& folder);
 
     // Places the window in the middle of its screen (before it is first shown).
     void centerOnScreen();
@@ -36,6 +38,8 @@ public:
 
     Dialogs& dialogs() const { return dialogs_; }
     WindowPointer& pointer() { return pointer_; }
+    // The drag state of the pointer drag inside the list.
+    RowDrag& rowDrag() { return *rowDrag_; }
 
     JobListView* ListView1 = nullptr;
     JobListModel* jobs = nullptr;
@@ -70,4 +74,5 @@ private:
     Dialogs& dialogs_;
     WindowPointer pointer_;
     QString programFolder_;
+    std::unique_ptr<RowDrag> rowDrag_;
 };

@@ -70,8 +70,9 @@ void JobListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void JobListView::mouseMoveEvent(QMouseEvent* event) {
     emit mouseMove(event->position().toPoint());
-    // The list never starts a drag or a rubber band of its own rows.
-    if (!(event->buttons() & Qt::LeftButton))
+    // With any button held the list neither starts a drag of its own rows nor selects the
+    // rows it passes: the row drag alone decides what moves and what is selected.
+    if (event->buttons() == Qt::NoButton)
         QTreeView::mouseMoveEvent(event);
 }
 

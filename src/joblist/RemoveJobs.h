@@ -1,0 +1,21 @@
+#pragma once
+
+class Dialogs;
+class JobListModel;
+class WindowPointer;
+
+// The gestures that shrink the job list. Each is refused silently while the window shows
+// the busy pointer, so that the list cannot change under a conversion run or a folder walk
+// that is working through it.
+
+// Removes the row at selectedPosition (1-based; 0 when no row is selected, and then
+// nothing is removed). Used by the Delete key and the double-click.
+void RemoveSelectedJob(JobListModel& jobs, int selectedPosition, const WindowPointer& pointer);
+
+// The list's key-down handling: the Delete key, whatever Shift, Ctrl or Alt state, removes
+// the selected row; every other key is ignored.
+void ListView1_KeyDown(JobListModel& jobs, int selectedPosition, const WindowPointer& pointer,
+                       int key);
+
+// "Clear List": empties the list in one operation; a failure is reported (line 100).
+void PushButton7_Click(JobListModel& jobs, const WindowPointer& pointer, Dialogs& dialogs);
