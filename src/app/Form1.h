@@ -55,4 +55,6 @@ private:
 
     Dialogs& dialogs_;
     WindowPointer pointer_;
+    // Set while a conversion run is under way, so that a second click returns at once.
+    bool conversionBusy_ = false;
 };
