@@ -8,6 +8,7 @@
 #include "platform/TextProgressBar.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +24,8 @@ private slots:
     void init();
     void cleanup();
     void secondClickAndAddedRowsDuringARun();
-    void rowRemovedDuringARunIsReported();
+    void rowsRemovedDuringARunAreReported_data();
+    void rowsRemovedDuringARunAreReported();
 
 private:
     QString source(const QString& name);
@@ -100,28 +102,49 @@ void ConversionWindowTest::secondClickAndAddedRowsDuringARun() {
     QCOMPARE(Fixtures::AudioCodec(work->filePath("c.mp3")), "mp3");
 }
 
-void ConversionWindowTest::rowRemovedDuringARunIsReported() {
+void ConversionWindowTest::rowsRemovedDuringARunAreReported_data() {
+    QTest::addColumn<bool>("clearAll");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QStringList>("converted");
+    // Row 3 is gone when the loop reaches it.
+    QTest::newRow("last row removed")
+        << false << QList<int>{122, 130, 166} << QStringList{"a.mp3", "b.mp3"};
+    // Every row is gone, and with them the count that the bar's value is divided by.
+    QTest::newRow("list cleared") << true << QList<int>{120, 122, 130, 166, 120, 122,
+                                                        130, 166, 120, 122, 130, 166}
+                                  << QStringList{};
+}
+
+void ConversionWindowTest::rowsRemovedDuringARunAreReported() {
+    QFETCH(bool, clearAll);
+    QFETCH(QList<int>, lines);
+    QFETCH(QStringList, converted);
     form->jobs->AddJobs({source("a.flv"), source("b.flv"), source("c.flv")});
-    duringTheRun([&] { form->jobs->RemoveJob(3); });
+    duringTheRun([&] {
+        if (clearAll)
+            form->jobs->ClearJobs();
+        else
+            form->jobs->RemoveJob(3);
+    });
 
     QTest::mouseClick(form->PushButton2, Qt::LeftButton);
 
-    // Row 3 is gone when the loop reaches it: every step that reads it is reported, no
-    // transcoder is started for it, and the run ends as usual.
+    // Every step that reads a missing row is reported with its line, no transcoder is
+    // started for the row, and the run ends as usual.
     const QStringList reports = dialogs->errorReports();
-    QCOMPARE(reports.size(), 3);
-    const QList<int> lines{122, 130, 166};
+    QCOMPARE(reports.size(), lines.size());
     for (int k = 0; k < lines.size(); ++k) {
         QVERIFY2(reports[k].contains("\r\n" + LocationLabel::StartConverting + "at line " +
                                      QString::number(lines[k]) + "\r\r"),
                  qPrintable(reports[k]));
     }
     QCOMPARE(dialogs->messages(), QStringList{"Done."});
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("a.mp3")), "mp3");
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("b.mp3")), "mp3");
-    QVERIFY(!QFileInfo::exists(work->filePath("c.mp3")));
+    QCOMPARE(QDir(work->path()).entryList({"*.mp3"}), converted);
+    for (const QString& output : converted)
+        QCOMPARE(Fixtures::AudioCodec(work->filePath(output)), "mp3");
     QVERIFY(!QFileInfo::exists(TranscoderPath()));
     QCOMPARE(form->pointer().value(), WindowPointer::Default);
+    QCOMPARE(form->ProgressBar1->barText(), "Progress Bar");
 }
 
 QUILLMERE_TEST_MAIN(ConversionWindowTest)
