@@ -1,5 +1,7 @@
 #include "app/Form1.h"
 
+#include "convert/ConversionRun.h"
+#include "convert/OutputFolderChoice.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "joblist/RemoveJobs.h"
@@ -77,7 +79,7 @@ void Form1::setProgramFolder(const QString& folder) {
 }
 
 bool Form1::longActionUnderWay() const {
-    return pointer_.isBusy();
+    return conversionBusy_ || pointer_.isBusy();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -166,9 +168,28 @@ void Form1::placeControls() {
     setFixedSize(TwipsToPixels(kClientWidth, this), TwipsToPixels(kClientHeight, this));
 }
 
-void Form1::connectOutputFolderChoice() {}
+void Form1::connectOutputFolderChoice() {
+    // An option's click handling runs once per change, when it becomes the selected one.
+    connect(Option1, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            Option1_Click(dialogs_, *Option1, *Option2, *Frame2);
+    });
+    connect(Option2, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            Option2_Click(dialogs_, *Option1, *Option2, *Frame2);
+    });
+    connect(Text1, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Text1_Change(dialogs_, text); });
+    connect(PushButton4, &QPushButton::clicked, this,
+            [this] { PushButton4_Click(dialogs_, *Text1); });
+}
 
-void Form1::connectConversionRun() {}
+void Form1::connectConversionRun() {
+    connect(PushButton2, &QPushButton::clicked, this, [this] {
+        PushButton2_Click(conversionBusy_,
+                          {*jobs, *Option1, *Option2, *Text1, *ProgressBar1, pointer_, dialogs_});
+    });
+}
 
 void Form1::connectFillingTheList() {}
 

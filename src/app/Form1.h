@@ -75,4 +75,6 @@ private:
     WindowPointer pointer_;
     QString programFolder_;
     std::unique_ptr<RowDrag> rowDrag_;
+    // Set while a conversion run is under way, so that a second click returns at once.
+    bool conversionBusy_ = false;
 };

@@ -1,0 +1,86 @@
+#include "convert/OutputFolderChoice.h"
+
+#include "app/LocationLabels.h"
+#include "app/ProtectedSteps.h"
+#include "app/Settings.h"
+#include "convert/PathHelpers.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+void Save(const QString& key, const QString& value) {
+    SaveSetting(kSettingsApplication, kSettingsSection, key, value);
+}
+
+// These handlers are not protected by error reports; a store that cannot be written is
+// told in a plain message and the controls keep working.
+template <typename Action> void TellFailure(Dialogs& dialogs, Action&& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        dialogs.message(failure.description());
+    }
+}
+
+void OptionSelected(Dialogs& dialogs, const QAbstractButton& option1,
+                    const QAbstractButton& option2, QWidget& frame2) {
+    TellFailure(dialogs, [&] {
+        Save(SettingKey::Option1, BooleanToSetting(option1.isChecked()));
+        Save(SettingKey::Option2, BooleanToSetting(option2.isChecked()));
+    });
+    frame2.setEnabled(option1.isChecked());
+}
+
+} // namespace
+
+void Option1_Click(Dialogs& dialogs, const QAbstractButton& option1, const QAbstractButton& option2,
+                   QWidget& frame2) {
+    OptionSelected(dialogs, option1, option2, frame2);
+}
+
+void Option2_Click(Dialogs& dialogs, const QAbstractButton& option1, const QAbstractButton& option2,
+                   QWidget& frame2) {
+    OptionSelected(dialogs, option1, option2, frame2);
+}
+
+void Text1_Change(Dialogs& dialogs, const QString& text) {
+    TellFailure(dialogs, [&] { Save(SettingKey::OutputFolder, text); });
+}
+
+void PushButton4_Click(Dialogs& dialogs, QLineEdit& text1) {
+    const QChar separator = NativeSeparator();
+    ProtectedSteps steps(dialogs, LocationLabel::BrowseOutputFolder);
+    QString lastFolder;
+    QString chosen;
+    steps.run(100, [&] {
+        lastFolder =
+            GetSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolderDot, {});
+    });
+    steps.run(100, [&] { chosen = BrowseForFolder(dialogs, kBrowseFolderTitle, lastFolder); });
+    if (steps.test(
+            102, [&] { return chosen.isEmpty(); }, false))
+        return;
+    steps.run(104, [&] {
+        lastFolder = chosen;
+        Save(SettingKey::LastFolderDot, chosen);
+    });
+    if (steps.test(
+            104, [&] { return !chosen.endsWith(separator); }, true))
+        steps.run(106, [&] { text1.setText(chosen + separator); });
+    else
+        steps.run(108, [&] { text1.setText(chosen); });
+}
+
+QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& startFolder) {
+    const QChar separator = NativeSeparator();
+    QString chosen = QDir::toNativeSeparators(dialogs.chooseFolder(title, startFolder));
+    while (chosen.size() > 1 && chosen.endsWith(separator))
+        chosen.chop(1);
+    return chosen;
+}

@@ -1,0 +1,151 @@
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "app/Form1.h"
+#include "app/LocationLabels.h"
+#include "convert/EmbeddedTranscoder.h"
+#include "joblist/JobListModel.h"
+#include "platform/TextProgressBar.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// "Start Converting" on the real main window: the run against what the user can do while
+// it is under way.
+class ConversionWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void secondClickAndAddedRowsDuringARun();
+    void rowsRemovedDuringARunAreReported_data();
+    void rowsRemovedDuringARunAreReported();
+
+private:
+    QString source(const QString& name);
+    // Runs the action at the run's first yield, while row 1 is on its way.
+    void duringTheRun(std::function<void()> action);
+
+    QTemporaryDir media;
+    QString clip;
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+void ConversionWindowTest::initTestCase() {
+    QVERIFY(media.isValid());
+    clip = media.filePath("clip.flv");
+    QVERIFY(Fixtures::MakeFlv(clip));
+}
+
+void ConversionWindowTest::init() {
+    work = std::make_unique<QTemporaryDir>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    form = std::make_unique<Form1>(*dialogs);
+    new QAbstractItemModelTester(form->jobs, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                 form.get());
+    form->Option2->setChecked(true);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void ConversionWindowTest::cleanup() {
+    form.reset();
+    dialogs.reset();
+    work.reset();
+}
+
+QString ConversionWindowTest::source(const QString& name) {
+    const QString path = work->filePath(name);
+    return QFile::copy(clip, path) ? path : QString();
+}
+
+void ConversionWindowTest::duringTheRun(std::function<void()> action) {
+    QTimer::singleShot(0, form.get(), std::move(action));
+}
+
+void ConversionWindowTest::secondClickAndAddedRowsDuringARun() {
+    form->jobs->AddJobs({source("a.flv"), source("b.flv")});
+    const QString added = source("c.flv");
+    bool wasBusy = false;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    duringTheRun([&] {
+        wasBusy = form->pointer().isBusy();
+        shape = form->cursor().shape();
+        QTest::mouseClick(form->PushButton2, Qt::LeftButton);
+        form->jobs->AddJob(added);
+    });
+
+    QTest::mouseClick(form->PushButton2, Qt::LeftButton);
+
+    QVERIFY(wasBusy);
+    QCOMPARE(shape, Qt::WaitCursor);
+    QCOMPARE(dialogs->messages(), QStringList{"Done."});
+    QVERIFY(dialogs->errorReports().isEmpty());
+    QCOMPARE(Fixtures::AudioCodec(work->filePath("a.mp3")), "mp3");
+    QCOMPARE(Fixtures::AudioCodec(work->filePath("b.mp3")), "mp3");
+    QVERIFY(!QFileInfo::exists(work->filePath("c.mp3")));
+    QCOMPARE(form->pointer().value(), WindowPointer::Default);
+    QCOMPARE(form->ProgressBar1->barText(), "Progress Bar");
+    QCOMPARE(form->ProgressBar1->barValue(), 0.0);
+
+    // Once the run has ended, the same click starts the next one, which takes the new row.
+    QTest::mouseClick(form->PushButton2, Qt::LeftButton);
+    QCOMPARE(dialogs->messages(), QStringList({"Done.", "Done."}));
+    QCOMPARE(Fixtures::AudioCodec(work->filePath("c.mp3")), "mp3");
+}
+
+void ConversionWindowTest::rowsRemovedDuringARunAreReported_data() {
+    QTest::addColumn<bool>("clearAll");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QStringList>("converted");
+    // Row 3 is gone when the loop reaches it.
+    QTest::newRow("last row removed")
+        << false << QList<int>{122, 130, 166} << QStringList{"a.mp3", "b.mp3"};
+    // Every row is gone, and with them the count that the bar's value is divided by.
+    QTest::newRow("list cleared") << true << QList<int>{120, 122, 130, 166, 120, 122,
+                                                        130, 166, 120, 122, 130, 166}
+                                  << QStringList{};
+}
+
+void ConversionWindowTest::rowsRemovedDuringARunAreReported() {
+    QFETCH(bool, clearAll);
+    QFETCH(QList<int>, lines);
+    QFETCH(QStringList, converted);
+    form->jobs->AddJobs({source("a.flv"), source("b.flv"), source("c.flv")});
+    duringTheRun([&] {
+        if (clearAll)
+            form->jobs->ClearJobs();
+        else
+            form->jobs->RemoveJob(3);
+    });
+
+    QTest::mouseClick(form->PushButton2, Qt::LeftButton);
+
+    // Every step that reads a missing row is reported with its line, no transcoder is
+    // started for the row, and the run ends as usual.
+    const QStringList reports = dialogs->errorReports();
+    QCOMPARE(reports.size(), lines.size());
+    for (int k = 0; k < lines.size(); ++k) {
+        QVERIFY2(reports[k].contains("\r\n" + LocationLabel::StartConverting + "at line " +
+                                     QString::number(lines[k]) + "\r\r"),
+                 qPrintable(reports[k]));
+    }
+    QCOMPARE(dialogs->messages(), QStringList{"Done."});
+    QCOMPARE(QDir(work->path()).entryList({"*.mp3"}), converted);
+    for (const QString& output : converted)
+        QCOMPARE(Fixtures::AudioCodec(work->filePath(output)), "mp3");
+    QVERIFY(!QFileInfo::exists(TranscoderPath()));
+    QCOMPARE(form->pointer().value(), WindowPointer::Default);
+    QCOMPARE(form->ProgressBar1->barText(), "Progress Bar");
+}
+
+QUILLMERE_TEST_MAIN(ConversionWindowTest)
+#include "tst_conversionwindow.moc"

@@ -1,0 +1,212 @@
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "app/Form1.h"
+#include "app/LocationLabels.h"
+#include "app/Settings.h"
+#include "convert/OutputFolderChoice.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString kAbsent = QStringLiteral("<absent>");
+
+QString Stored(const QString& key) {
+    return GetSetting(kSettingsApplication, kSettingsSection, key, kAbsent);
+}
+
+void Store(const QString& key, const QString& value) {
+    SaveSetting(kSettingsApplication, kSettingsSection, key, value);
+}
+
+} // namespace
+
+// The output folder controls on the real main window, with the real settings file.
+class OutputFolderChoiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void selectingAnOptionStoresBothAndSetsFrame2();
+    void optionSelectedByTheProgramIsStoredToo();
+    void typingStoresTheWholeTextEveryTime();
+    void browseButton_data();
+    void browseButton();
+    void browseStartsWhereTheButtonEndedLastTime();
+    void browseForFolder_data();
+    void browseForFolder();
+    void storeThatCannotBeWritten();
+
+private:
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<Form1> form;
+};
+
+void OutputFolderChoiceTest::init() {
+    Fixtures::ClearSettings();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    form = std::make_unique<Form1>(*dialogs);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void OutputFolderChoiceTest::cleanup() {
+    form.reset();
+    dialogs.reset();
+}
+
+void OutputFolderChoiceTest::selectingAnOptionStoresBothAndSetsFrame2() {
+    form->Text1->setText("/kept/");
+    QVERIFY(form->Option1->isChecked());
+    QVERIFY(form->Frame2->isEnabled());
+
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    QVERIFY(form->Option2->isChecked());
+    QCOMPARE(Stored(SettingKey::Option1), "False");
+    QCOMPARE(Stored(SettingKey::Option2), "True");
+    QVERIFY(!form->Frame2->isEnabled());
+    QVERIFY(!form->Text1->isEnabled());
+    QVERIFY(!form->PushButton4->isEnabled());
+    QCOMPARE(form->Text1->text(), "/kept/");
+
+    QTest::mouseClick(form->Option1, Qt::LeftButton);
+    QCOMPARE(Stored(SettingKey::Option1), "True");
+    QCOMPARE(Stored(SettingKey::Option2), "False");
+    QVERIFY(form->Text1->isEnabled());
+    QVERIFY(form->PushButton4->isEnabled());
+    QCOMPARE(form->Text1->text(), "/kept/");
+    QVERIFY(dialogs->shown.isEmpty());
+}
+
+void OutputFolderChoiceTest::optionSelectedByTheProgramIsStoredToo() {
+    QCOMPARE(Stored(SettingKey::Option2), kAbsent);
+    form->Option2->setChecked(true);
+    QCOMPARE(Stored(SettingKey::Option1), "False");
+    QCOMPARE(Stored(SettingKey::Option2), "True");
+    QVERIFY(!form->Frame2->isEnabled());
+}
+
+void OutputFolderChoiceTest::typingStoresTheWholeTextEveryTime() {
+    form->Text1->setFocus();
+    QCOMPARE(Stored(SettingKey::OutputFolder), kAbsent);
+    for (const QChar character : QStringLiteral("/mp3s")) {
+        QTest::keyClick(form->Text1, character.toLatin1());
+        QCOMPARE(Stored(SettingKey::OutputFolder), form->Text1->text());
+    }
+    QCOMPARE(form->Text1->text(), "/mp3s");
+    QTest::keyClick(form->Text1, Qt::Key_Backspace);
+    QCOMPARE(Stored(SettingKey::OutputFolder), "/mp3");
+    form->Text1->clear();
+    QCOMPARE(Stored(SettingKey::OutputFolder), "");
+}
+
+void OutputFolderChoiceTest::browseButton_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lastFolder");
+    QTest::newRow("a folder") << "/data/music"
+                              << "/data/music/"
+                              << "/data/music";
+    QTest::newRow("the root") << "/"
+                              << "/"
+                              << "/";
+    QTest::newRow("a folder given with its separator") << "/data/music/"
+                                                       << "/data/music/"
+                                                       << "/data/music";
+    QTest::newRow("cancel") << ""
+                            << "/before/"
+                            << "/start";
+}
+
+void OutputFolderChoiceTest::browseButton() {
+    QFETCH(QString, answer);
+    QFETCH(QString, text);
+    QFETCH(QString, lastFolder);
+    form->Text1->setText("/before/");
+    Store(SettingKey::LastFolderDot, "/start");
+    dialogs->folderAnswers.enqueue(answer);
+
+    QTest::mouseClick(form->PushButton4, Qt::LeftButton);
+
+    const auto asked = dialogs->ofKind(ScriptedDialogs::Kind::ChooseFolder);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, "Please select folder:");
+    QCOMPARE(asked[0].details, "/start");
+    QCOMPARE(form->Text1->text(), text);
+    QCOMPARE(Stored(SettingKey::OutputFolder), text);
+    QCOMPARE(Stored(SettingKey::LastFolderDot), lastFolder);
+    QVERIFY(dialogs->errorReports().isEmpty());
+}
+
+void OutputFolderChoiceTest::browseStartsWhereTheButtonEndedLastTime() {
+    Store(SettingKey::LastFolder, "/kept/for/adding/files/");
+    dialogs->folderAnswers << "/first"
+                           << ""
+                           << "/third";
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(form->PushButton4, Qt::LeftButton);
+    const auto asked = dialogs->ofKind(ScriptedDialogs::Kind::ChooseFolder);
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked[0].details, "");
+    QCOMPARE(asked[1].details, "/first");
+    QCOMPARE(asked[2].details, "/first");
+    QCOMPARE(form->Text1->text(), "/third/");
+    QCOMPARE(Stored(SettingKey::LastFolder), "/kept/for/adding/files/");
+}
+
+void OutputFolderChoiceTest::browseForFolder_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("plain") << "/a/b"
+                           << "/a/b";
+    QTest::newRow("trailing separators") << "/a/b//"
+                                         << "/a/b";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("cancel") << ""
+                            << "";
+}
+
+void OutputFolderChoiceTest::browseForFolder() {
+    QFETCH(QString, answer);
+    QFETCH(QString, result);
+    ScriptedDialogs scripted;
+    scripted.folderAnswers.enqueue(answer);
+    QCOMPARE(BrowseForFolder(scripted, "Title:", "/from/here"), result);
+    QCOMPARE(scripted.shown.size(), 1);
+    QCOMPARE(scripted.shown[0].text, "Title:");
+    QCOMPARE(scripted.shown[0].details, "/from/here");
+}
+
+void OutputFolderChoiceTest::storeThatCannotBeWritten() {
+    // A folder where the settings file belongs: nothing can be stored, even by root.
+    const QString file = Fixtures::SettingsFilePath();
+    QVERIFY(QFile::remove(file) || !QFileInfo::exists(file));
+    QVERIFY(QDir().mkpath(file));
+    dialogs->folderAnswers.enqueue("/chosen");
+
+    QTest::mouseClick(form->PushButton4, Qt::LeftButton);
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    QVERIFY(QDir().rmdir(file));
+
+    // The browse button reports its failing step and still fills the box; the box's and
+    // the option's own handlers tell the failure in a plain message and keep working.
+    const QStringList reports = dialogs->errorReports();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains("\r\n" + LocationLabel::BrowseOutputFolder + "at line 104\r\r"),
+             qPrintable(reports[0]));
+    QCOMPARE(form->Text1->text(), "/chosen/");
+    const QStringList messages = dialogs->messages();
+    QCOMPARE(messages.size(), 2);
+    for (const QString& message : messages)
+        QVERIFY2(message.contains("cannot be written"), qPrintable(message));
+    QVERIFY(!form->Frame2->isEnabled());
+}
+
+QUILLMERE_TEST_MAIN(OutputFolderChoiceTest)
+#include "tst_outputfolderchoice.moc"
