@@ -2,8 +2,10 @@
 
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextProgressBar.h"
 #include "platform/Twips.h"
+#include "samples/SampleFiles.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -147,4 +149,7 @@ void Form1::connectEditingTheList() {}
 
 void Form1::connectPointerFeedback() {}
 
-void Form1::connectSampleFiles() {}
+void Form1::connectSampleFiles() {
+    connect(PushButton8, &QPushButton::clicked, this,
+            [this] { PushButton8_Click(*jobs, dialogs_, ProgramFolder()); });
+}
