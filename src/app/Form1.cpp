@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/HoverFeedback.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "platform/ProgramFolder.h"
@@ -147,7 +148,16 @@ void Form1::connectFillingTheList() {}
 
 void Form1::connectEditingTheList() {}
 
-void Form1::connectPointerFeedback() {}
+void Form1::connectPointerFeedback() {
+    // The list is left out: it shows a pointer of its own.
+    auto* hover = new HoverFeedback(pointer_, this);
+    for (QWidget* button :
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton7, PushButton8})
+        hover->addHandler(button, WindowPointer::Custom);
+    for (QWidget* surface :
+         std::initializer_list<QWidget*>{this, Frame1, Frame2, Option1, Option2, Text1})
+        hover->addHandler(surface, WindowPointer::Default);
+}
 
 void Form1::connectSampleFiles() {
     connect(PushButton8, &QPushButton::clicked, this,
