@@ -48,12 +48,11 @@ private slots:
 
 private:
     QWidget* control(const QByteArray& name) const;
-    // Moves the pointer onto the control's own surface; each move goes to a new place.
+    // Moves the pointer onto the control's own surface.
     void hover(QWidget* target);
 
     ScriptedDialogs dialogs_;
     std::unique_ptr<Form1> window_;
-    int nudge_ = 0;
 };
 
 void HoverFeedbackTest::init() {
@@ -73,10 +72,7 @@ QWidget* HoverFeedbackTest::control(const QByteArray& name) const {
 }
 
 void HoverFeedbackTest::hover(QWidget* target) {
-    QPoint point = OwnSurfacePoint(target);
-    // Real pointer moves to the same place twice may be merged into one.
-    point.rx() += (++nudge_ % 2) && point.x() + 1 < target->width() ? 1 : 0;
-    QTest::mouseMove(target, point);
+    QTest::mouseMove(target, OwnSurfacePoint(target));
 }
 
 void HoverFeedbackTest::handOverPushButtons_data() {
