@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/StartUp.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     Form1 window(dialogs);
     dialogs.setOwner(&window);
+    Form_Load(window, DefaultStartUpEnvironment(window));
+    window.centerOnScreen();
     window.show();
     return QApplication::exec();
 }

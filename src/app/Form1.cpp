@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/HoverFeedback.h"
 #include "convert/ConversionRun.h"
 #include "convert/OutputFolderChoice.h"
 #include "joblist/JobListModel.h"
@@ -9,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextProgressBar.h"
 #include "platform/Twips.h"
+#include "samples/SampleFiles.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -210,6 +212,18 @@ void Form1::connectEditingTheList() {
     connect(ListView1, &JobListView::mouseUp, this, [this] { rowDrag_->ListView1_MouseUp(); });
 }
 
-void Form1::connectPointerFeedback() {}
+void Form1::connectPointerFeedback() {
+    // The list is left out: it shows a pointer of its own.
+    auto* hover = new HoverFeedback(pointer_, this);
+    for (QWidget* button :
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton7, PushButton8})
+        hover->addHandler(button, WindowPointer::Custom);
+    for (QWidget* surface :
+         std::initializer_list<QWidget*>{this, Frame1, Frame2, Option1, Option2, Text1})
+        hover->addHandler(surface, WindowPointer::Default);
+}
 
-void Form1::connectSampleFiles() {}
+void Form1::connectSampleFiles() {
+    connect(PushButton8, &QPushButton::clicked, this,
+            [this] { PushButton8_Click(*jobs, dialogs_, programFolder_); });
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SkinEngine.h"
 #include "platform/WindowPointer.h"
 
 #include <QWidget>
@@ -55,6 +56,8 @@ public:
     QLineEdit* Text1 = nullptr;
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;
+    // The skin engine; it has no visible part.
+    SkinEngine SkinFramework1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -69,6 +70,9 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // When the program ends while the child runs (the window closed during a run), the
+    // child goes on to its own end instead of dying at its next line of output.
+    process.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
     QByteArray output;
     QObject::connect(&process, &QProcess::readyRead, [&] {
         output += process.readAll();

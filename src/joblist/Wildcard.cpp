@@ -6,12 +6,14 @@ bool MatchFolded(QStringView name, QStringView pattern) {
     qsizetype n = 0, p = 0;
     qsizetype starPattern = -1, starName = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == u'*') {
+        // The star comes first: a name may hold a literal "*", which the star must not
+        // consume as a plain character.
+        if (p < pattern.size() && pattern[p] == u'*') {
             starPattern = p++;
             starName = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
         } else if (starPattern >= 0) {
             p = starPattern + 1;
             n = ++starName;
@@ -29,9 +31,9 @@ int CompareNatural(QStringView a, QStringView b) {
     while (i < a.size() && j < b.size()) {
         if (a[i].isDigit() && b[j].isDigit()) {
             qsizetype si = i, sj = j;
-            while (si < a.size() && a[si] == u'0')
+            while (si < a.size() && a[si].isDigit() && a[si].digitValue() == 0)
                 ++si;
-            while (sj < b.size() && b[sj] == u'0')
+            while (sj < b.size() && b[sj].isDigit() && b[sj].digitValue() == 0)
                 ++sj;
             qsizetype ei = si, ej = sj;
             while (ei < a.size() && a[ei].isDigit())
@@ -40,9 +42,12 @@ int CompareNatural(QStringView a, QStringView b) {
                 ++ej;
             if (ei - si != ej - sj)
                 return ei - si < ej - sj ? -1 : 1;
+            // By digit value, so that runs in different scripts of digits compare as numbers.
             for (qsizetype k = 0; k < ei - si; ++k) {
-                if (a[si + k] != b[sj + k])
-                    return a[si + k] < b[sj + k] ? -1 : 1;
+                const int da = a[si + k].digitValue();
+                const int db = b[sj + k].digitValue();
+                if (da != db)
+                    return da < db ? -1 : 1;
             }
             i = ei;
             j = ej;

@@ -6,7 +6,7 @@
 // The one failure type of the program: a numbered error, as the error reports show it.
 // Numbers follow the classic runtime's: 5 invalid call, 6 overflow, 9 subscript out of
 // range, 13 type mismatch, 53 file not found, 70 permission denied, 75 path/file access
-// error, 76 path not found.
+// error, 76 path not found, 481 invalid picture.
 class Failure : public std::exception {
 public:
     Failure(int number, QString description)
@@ -32,6 +32,7 @@ inline constexpr int FileNotFound = 53;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
+inline constexpr int InvalidPicture = 481;
 inline constexpr int BufferTooSmall = 20476;
 } // namespace FailureNumber
 

@@ -1,0 +1,38 @@
+#include "app/HoverFeedback.h"
+
+#include "platform/WindowPointer.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+void ShowPointerOnHover(WindowPointer& pointer, int value) {
+    if (pointer.isBusy())
+        return;
+    pointer.set(value);
+}
+
+HoverFeedback::HoverFeedback(WindowPointer& pointer, QObject* parent)
+    : QObject(parent), pointer_(pointer) {}
+
+void HoverFeedback::addHandler(QWidget* control, int value) {
+    values_.insert(control, value);
+    control->setMouseTracking(true);
+    control->installEventFilter(this);
+    connect(control, &QObject::destroyed, this, [this](QObject* gone) { values_.remove(gone); });
+}
+
+bool HoverFeedback::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseMove)
+        return false;
+    const auto found = values_.constFind(watched);
+    if (found == values_.constEnd())
+        return false;
+    // A move that a child control passed on to its container (as a push button or the
+    // progress bar does) belongs to the child, which has its own handler or none.
+    const auto* control = static_cast<QWidget*>(watched);
+    const auto* move = static_cast<QMouseEvent*>(event);
+    if (control->childAt(move->position().toPoint()))
+        return false;
+    ShowPointerOnHover(pointer_, found.value());
+    return false;
+}

@@ -1,0 +1,52 @@
+#include "samples/SampleFiles.h"
+
+#include "app/LocationLabels.h"
+#include "app/ProtectedSteps.h"
+#include "app/Settings.h"
+#include "convert/PathHelpers.h"
+#include "joblist/FolderSearch.h"
+#include "joblist/JobListModel.h"
+#include "platform/Dialogs.h"
+#include "samples/Scramble.h"
+
+#include <QUrl>
+
+namespace {
+
+constexpr QChar kListSeparator = u'|';
+
+} // namespace
+
+QString SampleFolder(const QString& programFolder) {
+    return programFolder + QStringLiteral("/Samples");
+}
+
+void RecordSampleFiles(const QString& programFolder) {
+    const QString folder = SampleFolder(programFolder);
+    QStringList paths;
+    for (const QString& name : ListMatchingFiles(folder, QStringLiteral("*.*"))) {
+        if (!name.contains(kListSeparator))
+            paths.append(folder + QLatin1Char('/') + name);
+    }
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot,
+                ScrambleText(paths.join(kListSeparator), kSampleKey));
+}
+
+void AddSampleFiles(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder) {
+    const QString stored =
+        GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, QString());
+    if (!stored.isEmpty()) {
+        const QString list = UnscrambleText(stored, kSampleKey);
+        for (const QString& path : list.split(kListSeparator, Qt::SkipEmptyParts)) {
+            if (FileExists(path) && !jobs.JobListContains(path))
+                jobs.AddJob(path);
+        }
+    }
+    if (dialogs.askYesNo(kOpenSampleFolderQuestion))
+        dialogs.openUrl(QUrl::fromLocalFile(SampleFolder(programFolder) + QLatin1Char('/')));
+}
+
+void PushButton8_Click(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder) {
+    ProtectedSteps steps(dialogs, LocationLabel::LoadSamples);
+    steps.run(100, [&] { AddSampleFiles(jobs, dialogs, programFolder); });
+}

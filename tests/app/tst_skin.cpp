@@ -1,0 +1,270 @@
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "app/Form1.h"
+#include "app/Skin.h"
+#include "app/SkinEngine.h"
+#include "joblist/JobListView.h"
+#include "platform/Failure.h"
+#include "platform/TextProgressBar.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QColor Background(const QWidget* widget) {
+    return widget->palette().color(QPalette::Window);
+}
+
+// What the controls that the skin leaves alone paint their backgrounds with: text fields and
+// lists the base colour, buttons the button colour; none fills in the window colour that
+// each inherits from the window.
+QString OwnColours(const QWidget* control) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(control->palette().color(QPalette::Base).name(),
+             control->palette().color(QPalette::Button).name())
+        .arg(control->autoFillBackground());
+}
+
+QColor ButtonFace() {
+    return QGuiApplication::palette().color(QPalette::Button);
+}
+
+QByteArray ExampleSkin() {
+    QFile file(QFINDTESTDATA("../../resources/skins/example.cjs"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SkinTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void initTestCase();
+    void withoutSkinFileNothingChanges_data();
+    void withoutSkinFileNothingChanges();
+    void skinFileColoursAndEngineCalls_data();
+    void skinFileColoursAndEngineCalls();
+    void otherOptionFlagsAreKept();
+    void coloursChangeBeforeTheEngineLoads();
+    void controlOrderOfTheWindow();
+    void exampleSkinShows();
+    void engineMainSwitch();
+    void engineFlagsReachTheWindow();
+    void engineFailures_data();
+    void engineFailures();
+
+private:
+    QString skinFile() const { return SkinFilePath(programFolder()); }
+    QString programFolder() const { return root_->filePath(QStringLiteral("program")); }
+    QList<QWidget*> untouchedControls() const;
+
+    std::unique_ptr<QTemporaryDir> root_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<Form1> window_;
+};
+
+void SkinTest::initTestCase() {
+    QVERIFY(!ExampleSkin().isEmpty());
+    // The test needs the button face to differ from the window's own white.
+    QVERIFY(ButtonFace() != QColor(Qt::white));
+}
+
+void SkinTest::init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(programFolder()));
+    window_ = std::make_unique<Form1>(dialogs_);
+}
+
+QList<QWidget*> SkinTest::untouchedControls() const {
+    return {window_->ListView1,   window_->ProgressBar1, window_->PushButton1,
+            window_->PushButton2, window_->PushButton3,  window_->PushButton4,
+            window_->PushButton7, window_->PushButton8,  window_->Text1};
+}
+
+void SkinTest::withoutSkinFileNothingChanges_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("no folder x") << "";
+    QTest::newRow("folder x without the file") << "folder x";
+    QTest::newRow("folder named o.cjs") << "folder o.cjs";
+    QTest::newRow("pipe named o.cjs") << "pipe";
+    QTest::newRow("link to nothing") << "dangling link";
+}
+
+void SkinTest::withoutSkinFileNothingChanges() {
+    QFETCH(QString, what);
+    const QString x = programFolder() + "/x";
+    if (!what.isEmpty())
+        QVERIFY(QDir().mkpath(x));
+    if (what == "folder o.cjs")
+        QVERIFY(QDir().mkpath(skinFile()));
+    if (what == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(skinFile()).constData(), 0644), 0);
+    if (what == "dangling link")
+        QVERIFY(QFile::link(x + "/gone.cjs", skinFile()));
+
+    QStringList before;
+    for (QWidget* control : untouchedControls())
+        before << OwnColours(control);
+    ApplySkin(*window_, programFolder(), window_->SkinFramework1);
+
+    for (const QWidget* widget : std::initializer_list<const QWidget*>{
+             window_.get(), window_->Frame1, window_->Frame2, window_->Option1, window_->Option2})
+        QCOMPARE(Background(widget), QColor(Qt::white));
+    QStringList after;
+    for (QWidget* control : untouchedControls())
+        after << OwnColours(control);
+    QCOMPARE(after, before);
+    QVERIFY(window_->SkinFramework1.journal().isEmpty());
+    QVERIFY(window_->styleSheet().isEmpty());
+}
+
+void SkinTest::skinFileColoursAndEngineCalls_data() {
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("plain file") << false;
+    QTest::newRow("link to a plain file") << true;
+}
+
+void SkinTest::skinFileColoursAndEngineCalls() {
+    QFETCH(bool, throughLink);
+    const QByteArray sheet = ExampleSkin();
+    if (throughLink) {
+        QVERIFY(Fixtures::WriteFile(root_->filePath("skins/blue.qss"), sheet));
+        QVERIFY(QDir().mkpath(programFolder() + "/x"));
+        QVERIFY(QFile::link(root_->filePath("skins/blue.qss"), skinFile()));
+    } else {
+        QVERIFY(Fixtures::WriteFile(skinFile(), sheet));
+    }
+    QStringList before;
+    for (QWidget* control : untouchedControls())
+        before << OwnColours(control);
+
+    ApplySkin(*window_, programFolder(), window_->SkinFramework1);
+
+    for (const QWidget* widget : std::initializer_list<const QWidget*>{
+             window_.get(), window_->Frame1, window_->Frame2, window_->Option1, window_->Option2})
+        QCOMPARE(Background(widget), ButtonFace());
+    QStringList after;
+    for (QWidget* control : untouchedControls())
+        after << OwnColours(control);
+    QCOMPARE(after, before);
+
+    QCOMPARE(window_->SkinFramework1.journal(),
+             (QStringList{"loadSkin(" + skinFile() + ", )", "options -> 0", "setOptions(1)",
+                          "setEnabled(true)", "setStyledControls(true)", "applyWindow(Form1)"}));
+    QCOMPARE(window_->styleSheet(), QString::fromUtf8(sheet));
+}
+
+void SkinTest::otherOptionFlagsAreKept() {
+    QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
+    window_->SkinFramework1.setOptions(6);
+    ApplySkin(*window_, programFolder(), window_->SkinFramework1);
+    const QStringList journal = window_->SkinFramework1.journal();
+    QCOMPARE(journal.mid(1, 4), (QStringList{"loadSkin(" + skinFile() + ", )", "options -> 6",
+                                             "setOptions(7)", "setEnabled(true)"}));
+}
+
+void SkinTest::coloursChangeBeforeTheEngineLoads() {
+    // The engine refuses this file, so it fails at its first call.
+    QVERIFY(Fixtures::WriteFile(skinFile(), QByteArray("QWidget { color: red } \xff\xfe")));
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             ApplySkin(*window_, programFolder(), window_->SkinFramework1));
+    for (const QWidget* widget : std::initializer_list<const QWidget*>{
+             window_.get(), window_->Frame1, window_->Frame2, window_->Option1, window_->Option2})
+        QCOMPARE(Background(widget), ButtonFace());
+    QCOMPARE(window_->SkinFramework1.journal(), QStringList{"loadSkin(" + skinFile() + ", )"});
+    QVERIFY(window_->styleSheet().isEmpty());
+}
+
+void SkinTest::controlOrderOfTheWindow() {
+    QStringList names;
+    for (const QWidget* control : WindowControls(*window_))
+        names << control->objectName();
+    // No parts of composite controls (the list's scroll bars and header, say).
+    QCOMPARE(names, (QStringList{"ListView1", "ProgressBar1", "PushButton1", "PushButton3",
+                                 "PushButton2", "PushButton7", "PushButton8", "Frame1", "Frame2",
+                                 "Text1", "PushButton4", "Option1", "Option2"}));
+}
+
+void SkinTest::exampleSkinShows() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("style ?sheet"),
+                                            QRegularExpression::CaseInsensitiveOption));
+    QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
+    ApplySkin(*window_, programFolder(), window_->SkinFramework1);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    const QImage button = window_->PushButton1->grab().toImage();
+    QCOMPARE(button.pixelColor(6, button.height() / 2), QColor(0x3c, 0x6e, 0x9f));
+    const QImage window = window_->grab().toImage();
+    QCOMPARE(window.pixelColor(2, 2), QColor(0xdf, 0xe6, 0xee));
+}
+
+void SkinTest::engineMainSwitch() {
+    QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
+    SkinEngine engine;
+    engine.loadSkin(skinFile(), QString());
+    engine.applyWindow(*window_);
+    QVERIFY(window_->styleSheet().isEmpty());
+    engine.setEnabled(true);
+    engine.applyWindow(*window_);
+    QCOMPARE(window_->styleSheet(), QString::fromUtf8(ExampleSkin()));
+}
+
+void SkinTest::engineFlagsReachTheWindow() {
+    QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
+    SkinEngine engine;
+    engine.loadSkin(skinFile(), QString());
+    engine.setEnabled(true);
+    engine.applyWindow(*window_);
+    QVERIFY(!window_->testAttribute(Qt::WA_StyledBackground));
+    QVERIFY(!window_->Frame2->testAttribute(Qt::WA_StyledBackground));
+    engine.setOptions(SkinEngine::StyledWindowBackground);
+    engine.setStyledControls(true);
+    engine.applyWindow(*window_);
+    QVERIFY(window_->testAttribute(Qt::WA_StyledBackground));
+    QVERIFY(window_->Frame2->testAttribute(Qt::WA_StyledBackground));
+}
+
+void SkinTest::engineFailures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing file") << "missing.cjs"
+                                  << "" << int(FailureNumber::PathFileAccessError);
+    QTest::newRow("folder") << "x"
+                            << "" << int(FailureNumber::PathFileAccessError);
+    QTest::newRow("not UTF-8") << "latin1.cjs"
+                               << "" << int(FailureNumber::InvalidCall);
+    QTest::newRow("a variant") << "x/o.cjs"
+                               << "Dark.ini" << int(FailureNumber::InvalidCall);
+}
+
+void SkinTest::engineFailures() {
+    QFETCH(QString, file);
+    QFETCH(QString, variant);
+    QFETCH(int, number);
+    QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
+    QVERIFY(Fixtures::WriteFile(programFolder() + "/latin1.cjs", "QLabel { color: #f\xe9\xe9 }"));
+    SkinEngine engine;
+    try {
+        engine.loadSkin(programFolder() + '/' + file, variant);
+        QFAIL("the engine took a skin it cannot load");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.number(), number);
+    }
+    engine.setEnabled(true);
+    QVERIFY_THROWS_EXCEPTION(Failure, engine.applyWindow(*window_));
+    QVERIFY(window_->styleSheet().isEmpty());
+}
+
+QUILLMERE_TEST_MAIN(SkinTest)
+#include "tst_skin.moc"

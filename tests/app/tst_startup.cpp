@@ -1,0 +1,255 @@
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "app/Form1.h"
+#include "app/Settings.h"
+#include "app/StartUp.h"
+#include "joblist/JobListModel.h"
+#include "joblist/JobListView.h"
+#include "platform/Twips.h"
+#include "samples/SampleFiles.h"
+
+#include <QAbstractItemModelTester>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+struct StartedWindow {
+    ScriptedDialogs dialogs;
+    Form1 form{dialogs};
+    int recordings = 0;
+
+    explicit StartedWindow(const QString& programFolder) { form.setProgramFolder(programFolder); }
+
+    void start(double random = 0.5, const QString& vendorUrl = {}) {
+        StartUpEnvironment environment;
+        environment.vendorUrl = vendorUrl;
+        environment.random = [random] { return random; };
+        const QString folder = form.programFolder();
+        environment.recordSampleFiles = [this, folder] {
+            ++recordings;
+            RecordSampleFiles(folder);
+        };
+        Form_Load(form, environment);
+    }
+};
+
+QString Stored(const QString& key) {
+    return GetSetting(kSettingsApplication, kSettingsSection, key, QStringLiteral("<absent>"));
+}
+
+void Store(const QString& key, const QString& value) {
+    SaveSetting(kSettingsApplication, kSettingsSection, key, value);
+}
+
+} // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void firstStart();
+    void storedValuesComeBack_data();
+    void storedValuesComeBack();
+    void storedSnapshotIsNeverRecordedAgain();
+    void emptySampleFolderIsRecordedAgainAtTheSecondTest();
+    void recordingThatCannotWriteIsReportedTwice();
+    void handCursor_data();
+    void handCursor();
+    void vendorPageOpensAboutOnceInAHundredStarts();
+    void vendorPageNeedsAnAddress();
+
+private:
+    QTemporaryDir programFolder;
+};
+
+void StartUpTest::init() {
+    Fixtures::ClearSettings();
+    QDir(programFolder.path()).removeRecursively();
+    QDir().mkpath(programFolder.path());
+}
+
+void StartUpTest::firstStart() {
+    for (const char* name : {"a.flv", "b.flv", "c.flv"})
+        QVERIFY(Fixtures::WriteFile(programFolder.filePath(QStringLiteral("Samples/") + name)));
+    StartedWindow window(programFolder.path());
+    QAbstractItemModelTester tester(window.form.jobs);
+    window.start();
+
+    QVERIFY2(window.dialogs.shown.isEmpty(), qPrintable(window.dialogs.errorReports().join("\n")));
+    QCOMPARE(window.form.windowTitle(), "Quillmere");
+    QVERIFY(!window.form.windowIcon().isNull());
+    QCOMPARE(QGuiApplication::applicationDisplayName(), "Quillmere");
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
+    QCOMPARE(window.form.Text1->text(), desktop);
+    QCOMPARE(Stored(SettingKey::OutputFolder), desktop);
+    QVERIFY(!Stored(SettingKey::Snapshot).isEmpty());
+    QVERIFY(Stored(SettingKey::Snapshot) != "<absent>");
+    QCOMPARE(window.recordings, 1);
+    QCOMPARE(window.form.jobs->JobCount(), 0);
+    QCOMPARE(window.form.jobs->columnCount(), 1);
+    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), "FLV File(s)");
+    QCOMPARE(window.form.ListView1->header()->sectionSize(0), TwipsToPixels(6500, &window.form));
+    QVERIFY(window.form.Option1->isChecked());
+    QVERIFY(!window.form.Option2->isChecked());
+    QVERIFY(window.form.Frame2->isEnabled());
+    // Start-up reads the options; only the output folder and the recording are written.
+    QCOMPARE(Stored(SettingKey::Option1), "<absent>");
+}
+
+void StartUpTest::storedValuesComeBack_data() {
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("option1");
+    QTest::addColumn<QString>("option2");
+    QTest::addColumn<bool>("option1Selected");
+    QTest::addColumn<bool>("option2Selected");
+    QTest::addColumn<int>("reportLine"); // 0: no report
+    QTest::newRow("empty output folder stays empty") << ""
+                                                     << "True"
+                                                     << "False" << true << false << 0;
+    QTest::newRow("second option") << "/srv/out/"
+                                   << "False"
+                                   << "True" << false << true << 0;
+    QTest::newRow("numbers") << "/srv/out/"
+                             << "0"
+                             << "-1" << false << true << 0;
+    QTest::newRow("neither") << "/srv/out/"
+                             << "False"
+                             << "False" << false << false << 0;
+    QTest::newRow("first option not Boolean") << "/srv/out/"
+                                              << "maybe"
+                                              << "False" << true << false << 138;
+    QTest::newRow("second option not Boolean") << "/srv/out/"
+                                               << "False"
+                                               << "yes" << false << false << 140;
+}
+
+void StartUpTest::storedValuesComeBack() {
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, option1);
+    QFETCH(QString, option2);
+    QFETCH(bool, option1Selected);
+    QFETCH(bool, option2Selected);
+    QFETCH(int, reportLine);
+    Store(SettingKey::Snapshot, "recorded before");
+    Store(SettingKey::OutputFolder, outputFolder);
+    Store(SettingKey::Option1, option1);
+    Store(SettingKey::Option2, option2);
+
+    StartedWindow window(programFolder.path());
+    window.start();
+
+    QCOMPARE(window.form.Text1->text(), outputFolder);
+    QCOMPARE(window.form.Option1->isChecked(), option1Selected);
+    QCOMPARE(window.form.Option2->isChecked(), option2Selected);
+    QCOMPARE(window.form.Frame2->isEnabled(), option1Selected);
+    const QStringList reports = window.dialogs.errorReports();
+    if (reportLine == 0) {
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join("\n")));
+    } else {
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].startsWith(
+                     "Type mismatch\r\nin Tarnwick2021/08/31.Form1.Form_Load at line " +
+                     QString::number(reportLine)),
+                 qPrintable(reports[0]));
+    }
+}
+
+void StartUpTest::storedSnapshotIsNeverRecordedAgain() {
+    QVERIFY(Fixtures::WriteFile(programFolder.filePath("Samples/new.flv")));
+    Store(SettingKey::Snapshot, "anything");
+    StartedWindow window(programFolder.path());
+    window.start();
+    QCOMPARE(window.recordings, 0);
+    QCOMPARE(Stored(SettingKey::Snapshot), "anything");
+}
+
+void StartUpTest::emptySampleFolderIsRecordedAgainAtTheSecondTest() {
+    StartedWindow window(programFolder.path());
+    window.start();
+    QCOMPARE(window.recordings, 2);
+    QCOMPARE(Stored(SettingKey::Snapshot), "");
+    QVERIFY(window.dialogs.shown.isEmpty());
+}
+
+void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
+    QVERIFY(Fixtures::WriteFile(programFolder.filePath("Samples/a.flv")));
+    // A folder where the settings file belongs: reads give defaults, writes fail.
+    const QString settingsFile = Fixtures::SettingsFilePath();
+    QFile::remove(settingsFile);
+    QVERIFY(QDir().mkpath(settingsFile));
+    StartedWindow window(programFolder.path());
+    window.start();
+    QDir(settingsFile).removeRecursively();
+
+    QCOMPARE(window.recordings, 2);
+    const QStringList reports = window.dialogs.errorReports();
+    QVERIFY(reports.size() >= 2);
+    QVERIFY2(reports[0].contains("Form_Load at line 110"), qPrintable(reports[0]));
+    QVERIFY2(reports[1].contains("Form_Load at line 130"), qPrintable(reports[1]));
+    // Start-up still finished.
+    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), "FLV File(s)");
+    QVERIFY(window.form.Frame2->isEnabled());
+}
+
+void StartUpTest::handCursor_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("reportLine");
+    QTest::newRow("no file") << QByteArray() << false << 0;
+    QTest::newRow("not a cursor") << QByteArray("definitely not a picture") << false << 106;
+    QFile real(Fixtures::ProgramFolder() + "/HAND-M.CUR");
+    QVERIFY(real.open(QIODevice::ReadOnly));
+    QTest::newRow("the program's own") << real.readAll() << true << 0;
+}
+
+void StartUpTest::handCursor() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loaded);
+    QFETCH(int, reportLine);
+    Store(SettingKey::Snapshot, "recorded before");
+    if (!content.isEmpty())
+        QVERIFY(Fixtures::WriteFile(programFolder.filePath("HAND-M.CUR"), content));
+    StartedWindow window(programFolder.path());
+    window.start();
+    QCOMPARE(window.form.pointer().hasCustomCursor(), loaded);
+    const QStringList reports = window.dialogs.errorReports();
+    QCOMPARE(reports.size(), reportLine ? 1 : 0);
+    if (reportLine)
+        QVERIFY(reports[0].contains("at line 106"));
+}
+
+void StartUpTest::vendorPageOpensAboutOnceInAHundredStarts() {
+    ScriptedDialogs dialogs;
+    int opens = 0;
+    for (quint32 start = 0; start < 10000; ++start) {
+        QRandomGenerator generator(start * 7919u + 13u);
+        const qsizetype before = dialogs.openedUrls.size();
+        OpenVendorPageByChance(dialogs, "https://vendor.invalid/",
+                               [&] { return generator.generateDouble(); });
+        const qsizetype opened = dialogs.openedUrls.size() - before;
+        QVERIFY(opened <= 1);
+        opens += int(opened);
+    }
+    QVERIFY2(opens >= 70 && opens <= 130, qPrintable(QString::number(opens)));
+    QCOMPARE(dialogs.openedUrls.first(), QUrl("https://vendor.invalid/"));
+}
+
+void StartUpTest::vendorPageNeedsAnAddress() {
+    ScriptedDialogs dialogs;
+    OpenVendorPageByChance(dialogs, "https://vendor.invalid/", [] { return 0.065; });
+    QCOMPARE(dialogs.openedUrls.size(), 1);
+    OpenVendorPageByChance(dialogs, "", [] { return 0.065; });
+    OpenVendorPageByChance(dialogs, "https://vendor.invalid/", [] { return 0.07; });
+    QCOMPARE(dialogs.openedUrls.size(), 1);
+}
+
+QUILLMERE_TEST_MAIN(StartUpTest)
+#include "tst_startup.moc"

@@ -1,0 +1,204 @@
+#include "Fixtures.h"
+#include "TestMain.h"
+#include "joblist/FolderSearch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A file name whose last byte is not valid UTF-8, and the name it would turn into when
+// decoded with replacement characters (which is also a real file in the folder).
+const QByteArray kUndecodableName = "bad\xff.flv";
+const QString kReplacedName = QString::fromUtf8("bad\xef\xbf\xbd.flv");
+const QString kLockedName = QStringLiteral("locked.flv");
+
+bool MakeSocket(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::copy(native.begin(), native.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+QStringList ListAsUnprivilegedUser(const QString& folder, const QString& pattern, int* exitCode) {
+    QByteArray output;
+    *exitCode = Fixtures::RunUnprivileged(QStringLiteral(QUILLMERE_LIST_MATCHING_FILES),
+                                          {folder, pattern}, &output);
+    return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList Takes(int first, int last) {
+    QStringList names;
+    for (int number = first; number <= last; ++number)
+        names << QStringLiteral("take %1.flv").arg(number);
+    return names;
+}
+
+} // namespace
+
+class FolderSearchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void listing_data();
+    void listing();
+    void accessibleFile_data();
+    void accessibleFile();
+
+private:
+    QTemporaryDir root_;
+    QString folder_;
+};
+
+void FolderSearchTest::initTestCase() {
+    QVERIFY(root_.isValid());
+    // The unprivileged user must be able to reach the folder.
+    QVERIFY(QFile::setPermissions(
+        root_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                          QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    folder_ = root_.filePath(QStringLiteral("videos"));
+    QVERIFY(QDir().mkpath(folder_));
+    const QDir folder(folder_);
+    for (const QString& name :
+         {QStringLiteral("clip 1.flv"), QStringLiteral("clip 2.FLV"), QStringLiteral("clip 10.flv"),
+          QStringLiteral(".hidden.flv"), QStringLiteral("notes.txt"), QStringLiteral("README"),
+          QString::fromUtf8("Видео 1.flv"), kReplacedName, kLockedName})
+        QVERIFY(Fixtures::WriteFile(folder.filePath(name)));
+    QVERIFY(::chmod(QFile::encodeName(folder.filePath(kLockedName)).constData(), 0) == 0);
+    QVERIFY(folder.mkdir(QStringLiteral("sub.flv")));
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.flv"))).constData(),
+                     0644) == 0);
+    QVERIFY(MakeSocket(folder.filePath(QStringLiteral("socket.flv"))));
+    QVERIFY(QFile::link(QStringLiteral("clip 1.flv"), folder.filePath(QStringLiteral("link.flv"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder.filePath(QStringLiteral("null.flv"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("gone.flv"), folder.filePath(QStringLiteral("dangling.flv"))));
+    const QByteArray undecodable = QFile::encodeName(folder_) + '/' + kUndecodableName;
+    const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    // More than the first allotment of 100 names, in a subfolder that "*.*" also matches.
+    QVERIFY(folder.mkdir(QStringLiteral("many.d")));
+    for (const QString& name : Takes(1, 150))
+        QVERIFY(Fixtures::WriteFile(folder.filePath(QStringLiteral("many.d/") + name)));
+    QVERIFY(Fixtures::WriteFile(folder.filePath(QStringLiteral("many.d/take 151.mp3"))));
+}
+
+void FolderSearchTest::cleanupTestCase() {
+    // QDir cannot name this file, so it would stay behind.
+    ::unlink((QFile::encodeName(folder_) + '/' + kUndecodableName).constData());
+}
+
+void FolderSearchTest::listing_data() {
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("pattern");
+    // What the owner of the files finds; everyone else also misses the locked file.
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList flv{QStringLiteral(".hidden.flv"),
+                          kReplacedName,
+                          QStringLiteral("clip 1.flv"),
+                          QStringLiteral("clip 2.FLV"),
+                          QStringLiteral("clip 10.flv"),
+                          QStringLiteral("link.flv"),
+                          kLockedName,
+                          QString::fromUtf8("Видео 1.flv")};
+    QTest::newRow("extension, no trailing separator") << ""
+                                                      << "*.flv" << flv;
+    QTest::newRow("extension, trailing separator") << "/"
+                                                   << "*.flv" << flv;
+    QTest::newRow("extension in capitals") << ""
+                                           << "*.FLV" << flv;
+    QTest::newRow("star-dot-star") << "/"
+                                   << "*.*"
+                                   << QStringList{QStringLiteral(".hidden.flv"),
+                                                  kReplacedName,
+                                                  QStringLiteral("clip 1.flv"),
+                                                  QStringLiteral("clip 2.FLV"),
+                                                  QStringLiteral("clip 10.flv"),
+                                                  QStringLiteral("link.flv"),
+                                                  kLockedName,
+                                                  QStringLiteral("notes.txt"),
+                                                  QStringLiteral("README"),
+                                                  QString::fromUtf8("Видео 1.flv")};
+    QTest::newRow("question mark") << ""
+                                   << "CLIP ?.flv" << QStringList{"clip 1.flv", "clip 2.FLV"};
+    QTest::newRow("nothing matches") << ""
+                                     << "*.mp3" << QStringList{};
+    QTest::newRow("only the pipe matches") << ""
+                                           << "pipe.*" << QStringList{};
+    QTest::newRow("only the socket matches") << ""
+                                             << "socket.flv" << QStringList{};
+    QTest::newRow("only the subfolder matches") << ""
+                                                << "sub.*" << QStringList{};
+    QTest::newRow("only a link to a device matches") << ""
+                                                     << "null.*" << QStringList{};
+    QTest::newRow("only a dangling link matches") << ""
+                                                  << "dangling.*" << QStringList{};
+    QTest::newRow("missing folder") << "/missing"
+                                    << "*.*" << QStringList{};
+    QTest::newRow("150 matches, no trailing separator") << "/many.d"
+                                                        << "*.flv" << Takes(1, 150);
+    QTest::newRow("150 matches, trailing separator") << "/many.d/"
+                                                     << "*.flv" << Takes(1, 150);
+}
+
+void FolderSearchTest::listing() {
+    QFETCH(QString, subfolder);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+    const QString folder = folder_ + subfolder;
+
+    QStringList forOthers = expected;
+    forOthers.removeAll(kLockedName);
+    // In a child process first: a search that blocks on the pipe ends there by timeout.
+    int exitCode = -1;
+    const QStringList unprivileged = ListAsUnprivilegedUser(folder, pattern, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(unprivileged, forOthers);
+    // Root opens any file, the owner of a mode-000 file does not.
+    QCOMPARE(ListMatchingFiles(folder, pattern), Fixtures::IsRoot() ? expected : forOthers);
+}
+
+void FolderSearchTest::accessibleFile_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("accessible");
+    const QString in = folder_ + QLatin1Char('/');
+    QTest::newRow("plain file") << in + "clip 1.flv" << true;
+    QTest::newRow("hidden file") << in + ".hidden.flv" << true;
+    QTest::newRow("link to a file") << in + "link.flv" << true;
+    QTest::newRow("folder") << in + "sub.flv" << false;
+    QTest::newRow("pipe") << in + "pipe.flv" << false;
+    QTest::newRow("socket") << in + "socket.flv" << false;
+    QTest::newRow("link to a device") << in + "null.flv" << false;
+    QTest::newRow("device") << "/dev/null" << false;
+    QTest::newRow("dangling link") << in + "dangling.flv" << false;
+    QTest::newRow("missing file") << in + "missing.flv" << false;
+    QTest::newRow("file taken for a folder") << in + "clip 1.flv/" << false;
+    QTest::newRow("empty path") << "" << false;
+}
+
+void FolderSearchTest::accessibleFile() {
+    QFETCH(QString, path);
+    QFETCH(bool, accessible);
+    QCOMPARE(IsAccessibleFile(path), accessible);
+}
+
+QUILLMERE_TEST_MAIN(FolderSearchTest)
+#include "tst_foldersearch.moc"

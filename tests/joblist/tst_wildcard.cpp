@@ -1,0 +1,123 @@
+#include "TestMain.h"
+#include "joblist/Wildcard.h"
+
+#include <algorithm>
+#include <random>
+
+class WildcardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void matching_data();
+    void matching();
+    void naturalOrder_data();
+    void naturalOrder();
+    void sortingGivesOneOrder();
+};
+
+void WildcardTest::matching_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("extension") << "clip.flv"
+                               << "*.flv" << true;
+    QTest::newRow("extension in capitals") << "CLIP.FLV"
+                                           << "*.flv" << true;
+    QTest::newRow("pattern in capitals") << "clip.flv"
+                                         << "*.FLV" << true;
+    QTest::newRow("non-Latin letter case")
+        << QString::fromUtf8("ÄRGER.flv") << QString::fromUtf8("ärger.*") << true;
+    QTest::newRow("other extension") << "clip.mp3"
+                                     << "*.flv" << false;
+    QTest::newRow("extension not at the end") << "clip.flv.part"
+                                              << "*.flv" << false;
+    QTest::newRow("bare extension is no name") << "flv"
+                                               << "*.flv" << false;
+    QTest::newRow("star-dot-star, one dot") << "notes.txt"
+                                            << "*.*" << true;
+    QTest::newRow("star-dot-star, no dot") << "README"
+                                           << "*.*" << true;
+    QTest::newRow("star-dot-star, leading dot") << ".hidden"
+                                                << "*.*" << true;
+    QTest::newRow("star-dot-star, trailing dot") << "name."
+                                                 << "*.*" << true;
+    QTest::newRow("star-dot-star, two dots") << "a.tar.gz"
+                                             << "*.*" << true;
+    QTest::newRow("name-dot-star, no dot") << "readme"
+                                           << "README.*" << true;
+    QTest::newRow("name-dot-star, other name") << "readme2"
+                                               << "readme.*" << false;
+    QTest::newRow("question mark, one character") << "clip7.flv"
+                                                  << "clip?.flv" << true;
+    QTest::newRow("question mark, two characters") << "clip17.flv"
+                                                   << "clip?.flv" << false;
+    QTest::newRow("question mark, no character") << "clip.flv"
+                                                 << "clip?.flv" << false;
+    QTest::newRow("star in the middle") << "Part 10 of 12.flv"
+                                        << "part*of*.flv" << true;
+    QTest::newRow("literal star in the name") << "*ax"
+                                              << "*x" << true;
+    QTest::newRow("literal question mark in the name") << "why?.flv"
+                                                       << "*?.flv" << true;
+    QTest::newRow("star alone") << "anything at all"
+                                << "*" << true;
+    QTest::newRow("empty pattern") << "clip.flv"
+                                   << "" << false;
+    QTest::newRow("exact name") << "Clip.flv"
+                                << "clip.flv" << true;
+}
+
+void WildcardTest::matching() {
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(WildcardMatch(name, pattern), matches);
+}
+
+void WildcardTest::naturalOrder_data() {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("numbers by value") << "Part 2"
+                                      << "Part 10";
+    QTest::newRow("letter case ignored") << "apple"
+                                         << "Banana";
+    QTest::newRow("same but for case: capital first") << "Part 2"
+                                                      << "part 2";
+    QTest::newRow("same number, leading zeros first") << "x 007"
+                                                      << "x 7";
+    QTest::newRow("second number decides") << "a1b2"
+                                           << "a1b10";
+    QTest::newRow("numbers beyond 64 bits") << "track 99999999999999999999"
+                                            << "track 100000000000000000000";
+    QTest::newRow("other script of digits") << QString::fromUtf8("x \u0662") // Arabic-Indic 2
+                                            << "x 3";
+    QTest::newRow("prefix first") << "clip"
+                                  << "clip 1";
+    QTest::newRow("empty first") << ""
+                                 << "a";
+    QTest::newRow("dot before letters") << ".hidden.flv"
+                                        << "a.flv";
+}
+
+void WildcardTest::naturalOrder() {
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QVERIFY(NaturalLess(left, right));
+    QVERIFY(!NaturalLess(right, left));
+    QVERIFY(!NaturalLess(left, left));
+}
+
+void WildcardTest::sortingGivesOneOrder() {
+    const QStringList expected{".hidden",      "Clip",         "clip",        "clip 1.flv",
+                               "Clip 2.flv",   "clip 02b.flv", "clip 3.flv",  "clip 10.flv",
+                               "clip 100.flv", "clip a.flv",   "Zebra 1.flv", "zebra 1.flv"};
+    QStringList names = expected;
+    std::mt19937 random(20240501);
+    for (int round = 0; round < 20; ++round) {
+        std::shuffle(names.begin(), names.end(), random);
+        std::sort(names.begin(), names.end(), NaturalLess);
+        QCOMPARE(names, expected);
+    }
+}
+
+QUILLMERE_TEST_MAIN(WildcardTest)
+#include "tst_wildcard.moc"

@@ -1,0 +1,218 @@
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "app/Form1.h"
+#include "app/LocationLabels.h"
+#include "app/Settings.h"
+#include "joblist/JobListModel.h"
+#include "platform/ProgramFolder.h"
+#include "samples/SampleFiles.h"
+#include "samples/Scramble.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+const QString kAbsent = QStringLiteral("<absent>");
+
+QString StoredSnapshot() {
+    return GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, kAbsent);
+}
+
+QStringList JobPaths(const JobListModel& jobs) {
+    QStringList paths;
+    for (int position = 1; position <= jobs.JobCount(); ++position)
+        paths << jobs.JobPath(position);
+    return paths;
+}
+
+} // namespace
+
+class SampleFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void firstStartWithThreeSamples();
+    void noSampleFiles_data();
+    void noSampleFiles();
+    void changesAfterRecording();
+    void pressingTheButtonTwice();
+    void answeringNo();
+    void listedSamplesAreSkipped();
+    void programFolderMoved();
+    void nameWithListSeparatorIsLeftOut();
+    void damagedRecordIsReported();
+    void buttonOfTheWindow();
+
+private:
+    // Writes the named files into the sample folder; returns their full paths.
+    QStringList makeSamples(const QStringList& names);
+    QString programFolder() const { return root_->filePath(QStringLiteral("program")); }
+    QString samplePath(const QString& name) const {
+        return programFolder() + QStringLiteral("/Samples/") + name;
+    }
+
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<JobListModel> jobs_;
+    std::unique_ptr<QAbstractItemModelTester> tester_;
+    ScriptedDialogs dialogs_;
+};
+
+void SampleFilesTest::init() {
+    Fixtures::ClearSettings();
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    QVERIFY(QDir().mkpath(programFolder()));
+    tester_.reset();
+    jobs_ = std::make_unique<JobListModel>();
+    tester_ = std::make_unique<QAbstractItemModelTester>(jobs_.get());
+    dialogs_ = ScriptedDialogs();
+}
+
+QStringList SampleFilesTest::makeSamples(const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << samplePath(name);
+        if (!Fixtures::WriteFile(paths.last()))
+            return {};
+    }
+    return paths;
+}
+
+void SampleFilesTest::firstStartWithThreeSamples() {
+    makeSamples({"Sample 10 - High.flv", "Sample 1 - Low.flv", "Sample 2 - Middle.flv"});
+    const QStringList inOrder{samplePath("Sample 1 - Low.flv"), samplePath("Sample 2 - Middle.flv"),
+                              samplePath("Sample 10 - High.flv")};
+
+    RecordSampleFiles(programFolder());
+    const QString stored = StoredSnapshot();
+    const QString plain = inOrder.join(QLatin1Char('|'));
+    QCOMPARE(stored.size(), plain.toUtf8().size());
+    QVERIFY(stored != plain);
+    QCOMPARE(UnscrambleText(stored, QStringLiteral("marigold")), plain);
+
+    dialogs_.yesNoAnswers.enqueue(true);
+    AddSampleFiles(*jobs_, dialogs_, programFolder());
+    QCOMPARE(JobPaths(*jobs_), inOrder);
+    QCOMPARE(dialogs_.shown.size(), 2);
+    QCOMPARE(dialogs_.shown.at(0).kind, ScriptedDialogs::Kind::YesNo);
+    QCOMPARE(dialogs_.shown.at(0).text,
+             QStringLiteral("Would you like this software to open the folder where these sample "
+                            "files are stored (so that you can view them before working with "
+                            "them)?"));
+    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(programFolder() + "/Samples/")});
+}
+
+void SampleFilesTest::noSampleFiles_data() {
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QString>("subfolder");
+    QTest::newRow("missing sample folder") << false << "";
+    QTest::newRow("empty sample folder") << true << "";
+    QTest::newRow("sample folder with a subfolder only") << true << "More.flv";
+}
+
+void SampleFilesTest::noSampleFiles() {
+    QFETCH(bool, folderExists);
+    QFETCH(QString, subfolder);
+    if (folderExists)
+        QVERIFY(QDir().mkpath(samplePath(subfolder)));
+
+    RecordSampleFiles(programFolder());
+    // Saved, and empty: start-up records again at its next test and at the next start.
+    QCOMPARE(StoredSnapshot(), QString(""));
+
+    dialogs_.yesNoAnswers.enqueue(true);
+    AddSampleFiles(*jobs_, dialogs_, programFolder());
+    QCOMPARE(jobs_->JobCount(), 0);
+    QCOMPARE(dialogs_.ofKind(ScriptedDialogs::Kind::YesNo).size(), 1);
+    QCOMPARE(dialogs_.openedUrls.size(), 1);
+}
+
+void SampleFilesTest::changesAfterRecording() {
+    const QStringList recorded = makeSamples({"a.flv", "b.flv", "c.flv"});
+    RecordSampleFiles(programFolder());
+    QVERIFY(QFile::remove(recorded.at(1)));
+    makeSamples({"d.flv"});
+
+    AddSampleFiles(*jobs_, dialogs_, programFolder());
+    QCOMPARE(JobPaths(*jobs_), (QStringList{recorded.at(0), recorded.at(2)}));
+    QCOMPARE(dialogs_.shown.size(), 1); // the question, and no word on the missing file
+}
+
+void SampleFilesTest::pressingTheButtonTwice() {
+    const QStringList samples = makeSamples({"a.flv", "b.flv", "c.flv"});
+    RecordSampleFiles(programFolder());
+    PushButton8_Click(*jobs_, dialogs_, programFolder());
+    PushButton8_Click(*jobs_, dialogs_, programFolder());
+    QCOMPARE(JobPaths(*jobs_), samples);
+    QCOMPARE(dialogs_.ofKind(ScriptedDialogs::Kind::YesNo).size(), 2);
+    QCOMPARE(dialogs_.shown.size(), 2);
+}
+
+void SampleFilesTest::answeringNo() {
+    const QStringList samples = makeSamples({"a.flv", "b.flv", "c.flv"});
+    RecordSampleFiles(programFolder());
+    dialogs_.yesNoAnswers.enqueue(false);
+    PushButton8_Click(*jobs_, dialogs_, programFolder());
+    QCOMPARE(JobPaths(*jobs_), samples);
+    QVERIFY(dialogs_.openedUrls.isEmpty());
+}
+
+void SampleFilesTest::listedSamplesAreSkipped() {
+    const QStringList samples = makeSamples({"a.flv", "b.flv", "c.flv"});
+    RecordSampleFiles(programFolder());
+    jobs_->AddJob(samples.at(1));
+    AddSampleFiles(*jobs_, dialogs_, programFolder());
+    QCOMPARE(JobPaths(*jobs_), (QStringList{samples.at(1), samples.at(0), samples.at(2)}));
+}
+
+void SampleFilesTest::programFolderMoved() {
+    makeSamples({"a.flv", "b.flv"});
+    RecordSampleFiles(programFolder());
+    const QString moved = root_->filePath(QStringLiteral("moved program"));
+    QVERIFY(QDir().rename(programFolder(), moved));
+
+    dialogs_.yesNoAnswers.enqueue(true);
+    AddSampleFiles(*jobs_, dialogs_, moved);
+    QCOMPARE(jobs_->JobCount(), 0);
+    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(moved + "/Samples/")});
+}
+
+void SampleFilesTest::nameWithListSeparatorIsLeftOut() {
+    // Split at "|", this name would give ".../Samples/x" and the relative "a.flv", which
+    // names a file of the current folder.
+    const QStringList samples = makeSamples({"a.flv", "x|a.flv"});
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(programFolder() + "/Samples"));
+    RecordSampleFiles(programFolder());
+    AddSampleFiles(*jobs_, dialogs_, programFolder());
+    QDir::setCurrent(previous);
+    QCOMPARE(UnscrambleText(StoredSnapshot(), kSampleKey), samples.at(0));
+    QCOMPARE(JobPaths(*jobs_), QStringList{samples.at(0)});
+}
+
+void SampleFilesTest::damagedRecordIsReported() {
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot,
+                QString::fromUtf8("stored by someone else: €"));
+    PushButton8_Click(*jobs_, dialogs_, programFolder());
+    QCOMPARE(dialogs_.errorReports().size(), 1);
+    QVERIFY2(dialogs_.errorReports().at(0).contains(LocationLabel::LoadSamples + "at line 100"),
+             qPrintable(dialogs_.errorReports().at(0)));
+    QCOMPARE(dialogs_.shown.size(), 1); // the load ends there: no question
+    QCOMPARE(jobs_->JobCount(), 0);
+}
+
+void SampleFilesTest::buttonOfTheWindow() {
+    Form1 window(dialogs_);
+    dialogs_.yesNoAnswers.enqueue(true);
+    window.PushButton8->click();
+    QCOMPARE(dialogs_.ofKind(ScriptedDialogs::Kind::YesNo).size(), 1);
+    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(ProgramFolder() + "/Samples/")});
+}
+
+QUILLMERE_TEST_MAIN(SampleFilesTest)
+#include "tst_samplefiles.moc"
