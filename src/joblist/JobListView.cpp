@@ -1,7 +1,9 @@
 #include "joblist/JobListView.h"
 
+#include "joblist/DropFiles.h"
 #include "joblist/JobListModel.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -78,4 +80,35 @@ void JobListView::mouseMoveEvent(QMouseEvent* event) {
 void JobListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
     emit dblClick();
+}
+
+namespace {
+
+void AcceptOnlyFiles(QDragMoveEvent* event) {
+    if (DroppedFilePaths(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+} // namespace
+
+void JobListView::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptOnlyFiles(event);
+}
+
+void JobListView::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptOnlyFiles(event);
+}
+
+void JobListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedFilePaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths);
 }
