@@ -84,12 +84,23 @@ void JobListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 namespace {
 
+// The list only reads the dropped paths, so it takes them as a copy whenever the source
+// offers that: a source that honours a move would otherwise delete what was dropped.
+Qt::DropAction ReadingAction(const QDropEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (event->possibleActions() & Qt::LinkAction)
+        return Qt::LinkAction;
+    return event->proposedAction();
+}
+
 void AcceptOnlyFiles(QDragMoveEvent* event) {
     if (DroppedFilePaths(event->mimeData()).isEmpty()) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
     } else {
-        event->acceptProposedAction();
+        event->setDropAction(ReadingAction(event));
+        event->accept();
     }
 }
 
@@ -109,6 +120,7 @@ void JobListView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    event->setDropAction(ReadingAction(event));
+    event->accept();
     emit filesDropped(paths);
 }

@@ -151,12 +151,16 @@ void DropFilesTest::folderDroppedWithTrailingSeparator() {
 
 void DropFilesTest::listRefusesDataWithoutFiles_data() {
     QTest::addColumn<bool>("files");
-    QTest::newRow("files") << true;
-    QTest::newRow("text") << false;
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("files") << true << Qt::KeyboardModifiers();
+    // The list only reads the paths: a source asked to move could delete the files.
+    QTest::newRow("files the user moves") << true << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("text") << false << Qt::KeyboardModifiers();
 }
 
 void DropFilesTest::listRefusesDataWithoutFiles() {
     QFETCH(bool, files);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     JobListView view;
     view.setModel(jobs);
     view.resize(300, 200);
@@ -167,19 +171,25 @@ void DropFilesTest::listRefusesDataWithoutFiles() {
     const QPoint point(10, 10);
 
     QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                          Qt::NoModifier);
+                          modifiers);
+    if (modifiers & Qt::ShiftModifier)
+        QCOMPARE(enter.proposedAction(), Qt::MoveAction);
     QApplication::sendEvent(target, &enter);
     QCOMPARE(enter.isAccepted(), files);
     QCOMPARE(enter.dropAction(), files ? Qt::CopyAction : Qt::IgnoreAction);
 
     QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                        Qt::NoModifier);
+                        modifiers);
     QApplication::sendEvent(target, &move);
     QCOMPARE(move.isAccepted(), files);
+    if (files)
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
 
-    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
-                    Qt::NoModifier);
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
+    QCOMPARE(drop.isAccepted(), files);
+    if (files)
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QCOMPARE(dropped.count(), files ? 1 : 0);
     if (files)
         QCOMPARE(dropped.first().first().toStringList(), QStringList({"/v/a.flv", "/v/b"}));
