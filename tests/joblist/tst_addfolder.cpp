@@ -310,10 +310,13 @@ void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
 
 void AddFolderTest::refusedFoldersAreLeftOutSilently() {
     // The tests run as root, who may open every folder: the walk runs in a copy of this
-    // program as an unprivileged user, on a tree that everybody may read but two folders.
+    // program as an unprivileged user, on a tree that everybody may read but two folders
+    // and one file.
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"a/a.flv", "denied1/inner/x.flv", "denied1/x.flv",
-                                   "denied2/y.flv", "z/z.flv", "z/deeper/d.flv"}));
+    QVERIFY(MakeTree(root.path(), {"a/a.flv", "a/secret.flv", "denied1/inner/x.flv",
+                                   "denied1/x.flv", "denied2/y.flv", "z/z.flv", "z/deeper/d.flv"}));
+    QVERIFY(
+        QFile::setPermissions(root.filePath("a/secret.flv"), QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ExeOwner | QFile::ReadOther |
                                                    QFile::ExeOther));
