@@ -59,7 +59,7 @@ void PushButton1_Click(JobListModel& jobs, Dialogs& dialogs) {
             124, [&] { return parts.size() < 2; }, false))
         return;
 
-    // Part 0 is the folder, the others are the picked names.
+    // The first part is the folder, the others are the picked names.
     const qsizetype first = steps.value(
         126, [] { return qsizetype(1); }, qsizetype(1));
     const qsizetype last = steps.value(
