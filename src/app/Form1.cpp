@@ -3,6 +3,9 @@
 #include "app/HoverFeedback.h"
 #include "convert/ConversionRun.h"
 #include "convert/OutputFolderChoice.h"
+#include "joblist/AddFiles.h"
+#include "joblist/AddFolder.h"
+#include "joblist/DropFiles.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "joblist/RemoveJobs.h"
@@ -193,7 +196,19 @@ void Form1::connectConversionRun() {
     });
 }
 
-void Form1::connectFillingTheList() {}
+void Form1::connectFillingTheList() {
+    connect(PushButton1, &QPushButton::clicked, this,
+            [this] { PushButton1_Click(*jobs, dialogs_); });
+    // The folder add's memory of the last chosen folder lives as long as the window.
+    connect(PushButton3, &QPushButton::clicked, this, [this, lastFolder = QString()]() mutable {
+        PushButton3_Click(*jobs, dialogs_, pointer_, lastFolder);
+    });
+    // Queued, so the file manager's drag ends at once and does not wait for a long walk.
+    connect(
+        ListView1, &JobListView::filesDropped, this,
+        [this](const QStringList& paths) { ListView1_OLEDragDrop(*jobs, dialogs_, paths); },
+        Qt::QueuedConnection);
+}
 
 void Form1::connectEditingTheList() {
     connect(ListView1, &JobListView::keyDown, this, [this](int key) {

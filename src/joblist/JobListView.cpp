@@ -1,7 +1,9 @@
 #include "joblist/JobListView.h"
 
+#include "joblist/DropFiles.h"
 #include "joblist/JobListModel.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,4 +81,47 @@ void JobListView::mouseMoveEvent(QMouseEvent* event) {
 void JobListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
     emit dblClick();
+}
+
+namespace {
+
+// The list only reads the dropped paths, so it takes them as a copy whenever the source
+// offers that: a source that honours a move would otherwise delete what was dropped.
+Qt::DropAction ReadingAction(const QDropEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (event->possibleActions() & Qt::LinkAction)
+        return Qt::LinkAction;
+    return event->proposedAction();
+}
+
+void AcceptOnlyFiles(QDragMoveEvent* event) {
+    if (DroppedFilePaths(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    } else {
+        event->setDropAction(ReadingAction(event));
+        event->accept();
+    }
+}
+
+} // namespace
+
+void JobListView::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptOnlyFiles(event);
+}
+
+void JobListView::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptOnlyFiles(event);
+}
+
+void JobListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedFilePaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(ReadingAction(event));
+    event->accept();
+    emit filesDropped(paths);
 }

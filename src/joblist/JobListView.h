@@ -28,6 +28,8 @@ signals:
     void mouseUp(Qt::MouseButton button);
     void mouseMove(const QPoint& viewportPoint);
     void itemClick();
+    // Local files and folders were dropped on the list, in the drag data's order.
+    void filesDropped(const QStringList& paths);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,4 +37,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Only data that offers local files or folders can be dropped; anything else shows the
+    // no-drop pointer. The drop position does not matter.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

@@ -2,12 +2,47 @@
 
 #include "platform/FileDialogResult.h"
 
+#include <QAbstractItemView>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+
+namespace {
+
+// The file-open dialog: several files can be picked, and a typed name is taken even when no
+// such file exists (the name is added as typed). Qt's mode for several files insists on
+// existing ones, so this is the mode for any name with the list's multiple selection.
+class OpenFilesDialog : public QFileDialog {
+public:
+    OpenFilesDialog(QWidget* owner, const QString& title, const QString& filter)
+        : QFileDialog(owner, title, QString(), filter) {
+        // The desktop's own dialog would not take a name that does not exist.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+        for (const char* view : {"listView", "treeView"})
+            if (auto* files = findChild<QAbstractItemView*>(QLatin1String(view)))
+                files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Name filters match without regard to letter case unless asked otherwise.
+        setFilter(this->filter() & ~QDir::CaseSensitive);
+    }
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        // A single folder opens that folder, as in any file dialog.
+        if (files.isEmpty() || (files.size() == 1 && QFileInfo(files.first()).isDir()))
+            QFileDialog::accept();
+        else
+            QDialog::accept();
+    }
+};
+
+} // namespace
 
 QString DisplayText(const QString& text) {
     QString shown = text;
@@ -46,11 +81,7 @@ QString QtDialogs::prompt(const QString& text, const QString& defaultAnswer) {
 }
 
 QString QtDialogs::openFiles(const QString& title, const QString& filter) {
-    QFileDialog dialog(owner_, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    // Name filters match without regard to letter case unless asked otherwise.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    OpenFilesDialog dialog(owner_, title, filter);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return PackFileDialogResult(dialog.selectedFiles());

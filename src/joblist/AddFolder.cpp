@@ -1,0 +1,90 @@
+#include "joblist/AddFolder.h"
+
+#include "app/LocationLabels.h"
+#include "app/ProtectedSteps.h"
+#include "app/Settings.h"
+#include "convert/PathHelpers.h"
+#include "joblist/FolderSearch.h"
+#include "joblist/FolderWalk.h"
+#include "joblist/JobListModel.h"
+#include "platform/Dialogs.h"
+#include "platform/FileAttributes.h"
+#include "platform/WindowPointer.h"
+
+namespace {
+
+// A hidden regular file reads exactly this and is not added.
+constexpr int kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
+
+// The matching files of one folder of the walk that become rows, in the search's order.
+QStringList FolderRows(ProtectedSteps& steps, const QString& folder, const QString& pattern) {
+    QStringList rows;
+    const QStringList names = steps.value(
+        124, [&] { return ListMatchingFiles(folder, pattern); }, QStringList());
+    for (const QString& name : names) {
+        if (steps.test(
+                128, [&] { return name.startsWith(QLatin1Char('~')); }, true))
+            continue;
+        const QString path = steps.value(
+            130, [&] { return folder + NativeSeparator() + name; }, QString());
+        if (steps.test(
+                134, [&] { return IsAccessibleFile(path); }, true)) {
+            if (steps.test(
+                    134, [&] { return GetAttr(path) != kHiddenArchiveFile; }, true))
+                rows.append(CollapseBackslashes(path));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+void PushButton3_Click(JobListModel& jobs, Dialogs& dialogs, WindowPointer& pointer,
+                       QString& lastFolder) {
+    ProtectedSteps steps(dialogs, LocationLabel::AddFolder);
+    const auto setting = [](const QString& key, const QString& defaultValue) {
+        return GetSetting(kSettingsApplication, kSettingsSection, key, defaultValue);
+    };
+    const auto save = [](const QString& key, const QString& value) {
+        SaveSetting(kSettingsApplication, kSettingsSection, key, value);
+    };
+
+    const QString answer = steps.value(
+        100,
+        [&] {
+            return dialogs.prompt(kExtensionPromptText,
+                                  setting(SettingKey::Extension, QStringLiteral("flv")));
+        },
+        QString());
+    if (steps.test(
+            100, [&] { return !answer.isEmpty(); }, true))
+        steps.run(100, [&] { save(SettingKey::Extension, answer); });
+    if (steps.test(
+            102, [&] { return answer.isEmpty(); }, false))
+        return;
+    steps.run(104, [&] { save(SettingKey::Extension, answer); });
+
+    steps.run(106, [&] { lastFolder = setting(SettingKey::LastFolder, QString()); });
+    const QString chosen = steps.value(
+        106, [&] { return dialogs.chooseFolder(kFolderDialogTitle, lastFolder); }, QString());
+    if (steps.test(
+            108, [&] { return chosen.isEmpty(); }, false))
+        return;
+    steps.run(333, [&] { lastFolder = chosen; });
+    steps.run(334, [&] { save(SettingKey::LastFolder, lastFolder); });
+
+    steps.run(114, [&] { pointer.set(WindowPointer::Busy); });
+    QStringList folders;
+    steps.run(116, [&] { folders = QStringList{chosen + NativeSeparator()}; });
+    steps.run(118, [&] { GetSubDirectories2016(folders, true, dialogs); });
+
+    const QString pattern = QStringLiteral("*.") + answer;
+    for (const QString& entry : folders) {
+        const QString folder = steps.value(
+            122, [&] { return entry.chopped(1); }, QString());
+        // One insertion per folder keeps a tree of many files cheap for the list.
+        const QStringList rows = FolderRows(steps, folder, pattern);
+        steps.run(134, [&] { jobs.AddJobs(rows); });
+    }
+    steps.run(138, [&] { pointer.set(WindowPointer::Default); });
+}

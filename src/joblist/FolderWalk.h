@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Dialogs;
+
+// True when the name holds a character that the folder walk refuses: a control character
+// (codes below 32 and 127 to 159) or U+FFFD, which a name that is not valid UTF-8 decodes
+// into. A literal "?" is a legal name character here and passes; an empty name is not bad.
+bool HasBadNameCharacter(const QString& name);
+
+// The folder walk. folders holds folder paths, each ending in '/'. On return it holds its
+// entries, less those whose listing was refused (permission denied, path not found) or whose
+// real folder was already walked, followed by every folder below them that the walk accepts,
+// in level order: all subfolders of the first level in natural order of their names, grouped
+// by parent in the order of the parents, then the next level, and so on. With recurse false
+// only the first level below the entries is added.
+//
+// Every real folder (device and inode) is walked at most once, so a symbolic link back to an
+// ancestor or a loop of links ends. Subfolders whose names are too long, hold a bad character,
+// or are "." or ".." are left out with everything below them. The window handles its pending
+// events once per folder looked up, per subfolder seen and per folder collected. Failures
+// outside a folder's listing are reported through dialogs with the walk's location label.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);

@@ -1,0 +1,145 @@
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "WalkFixtures.h"
+#include "app/Form1.h"
+#include "joblist/JobListModel.h"
+#include "joblist/JobListView.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace WalkFixtures;
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// The ways of filling the list, driven through the real main window.
+class FillingTheWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void addFilesButton();
+    void addFolderButtonKeepsTheWindowAlive();
+    void dropOnTheList();
+
+private:
+    QStringList rows() const;
+
+    ScriptedDialogs dialogs;
+    Form1* form = nullptr;
+    QAbstractItemModelTester* tester = nullptr;
+};
+
+void FillingTheWindowTest::init() {
+    Fixtures::ClearSettings();
+    dialogs = ScriptedDialogs();
+    form = new Form1(dialogs);
+    tester = new QAbstractItemModelTester(form->jobs,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+}
+
+void FillingTheWindowTest::cleanup() {
+    delete tester;
+    delete form;
+}
+
+QStringList FillingTheWindowTest::rows() const {
+    QStringList texts;
+    for (int position = 1; position <= form->jobs->JobCount(); ++position)
+        texts.append(form->jobs->JobPath(position));
+    return texts;
+}
+
+void FillingTheWindowTest::addFilesButton() {
+    dialogs.openFilesAnswers.enqueue(QStringList({"/v", "b.flv", "a.flv"}).join(QChar(u'\0')));
+    QTest::mouseClick(form->PushButton1, Qt::LeftButton);
+    QCOMPARE(rows(), QStringList({"/v/b.flv", "/v/a.flv"}));
+    QCOMPARE(dialogs.ofKind(ScriptedDialogs::Kind::OpenFiles).size(), 1);
+}
+
+void FillingTheWindowTest::addFolderButtonKeepsTheWindowAlive() {
+    QTemporaryDir root;
+    QStringList tree;
+    for (int folder = 0; folder < 50; ++folder)
+        tree << QStringLiteral("f%1/sub/x.flv").arg(folder);
+    QVERIFY(MakeTree(root.path(), tree));
+
+    PaintCounter painted;
+    form->ListView1->viewport()->installEventFilter(&painted);
+    QList<int> pointerDuringWalk;
+    EventLoopProbe probe;
+    probe.onTurn = [&](int turn) {
+        pointerDuringWalk.append(form->pointer().value());
+        if (turn == 1)
+            form->ListView1->viewport()->update();
+    };
+    dialogs.promptAnswers.enqueue("flv");
+    dialogs.folderAnswers.enqueue(root.path());
+    painted.paints = 0;
+    probe.start();
+    QTest::mouseClick(form->PushButton3, Qt::LeftButton);
+    probe.stop();
+
+    // The list repainted while the walk was under way, under the busy pointer.
+    QVERIFY(painted.paints > 0);
+    QVERIFY(pointerDuringWalk.size() > 100);
+    QCOMPARE(pointerDuringWalk, QList<int>(pointerDuringWalk.size(), 11));
+    QCOMPARE(form->pointer().value(), 0);
+    QCOMPARE(rows().size(), 50);
+    QCOMPARE(rows().first(), root.filePath("f0/sub/x.flv"));
+    QCOMPARE(rows().last(), root.filePath("f49/sub/x.flv"));
+}
+
+void FillingTheWindowTest::dropOnTheList() {
+    QTemporaryDir root;
+    QVERIFY(MakeTree(root.path(), {"clip.flv", "folder/inside.txt"}));
+    QWidget* list = form->ListView1->viewport();
+    const QPoint point = list->rect().center();
+
+    QMimeData text;
+    text.setText(root.filePath("clip.flv"));
+    QDragEnterEvent refused(point, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &refused);
+    QVERIFY(!refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(root.filePath("folder")),
+                   QUrl::fromLocalFile(root.filePath("clip.flv"))});
+    QDragEnterEvent enter(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &drop);
+    QVERIFY(drop.isAccepted());
+    // The drop itself ends at once; the rows follow from the event loop.
+    QCOMPARE(form->jobs->JobCount(), 0);
+    QTRY_COMPARE(rows(),
+                 QStringList({root.filePath("folder/inside.txt"), root.filePath("clip.flv")}));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+QUILLMERE_TEST_MAIN(FillingTheWindowTest)
+#include "tst_fillingthewindow.moc"

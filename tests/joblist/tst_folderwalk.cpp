@@ -1,0 +1,218 @@
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "WalkFixtures.h"
+#include "app/LocationLabels.h"
+#include "joblist/FolderWalk.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace WalkFixtures;
+
+class FolderWalkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dialogs = ScriptedDialogs(); }
+    void hasBadNameCharacter_data();
+    void hasBadNameCharacter();
+    void levelOrder();
+    void oneLevelWithoutRecurse();
+    void badNamesLeaveOutTheirTree_data();
+    void badNamesLeaveOutTheirTree();
+    void linksEndAndListEveryRealFolderOnce();
+    void missingStartFolderStaysWithoutReport();
+    void pathLimitEndsTheDescent();
+    void windowHandlesEventsDuringTheWalk();
+    void failureOutsideListingIsReportedAndTheWalkGoesOn();
+
+private:
+    // The walk's result with the root's path cut off (root itself reads "/").
+    QStringList walk(const QString& root, bool recurse = true);
+
+    ScriptedDialogs dialogs;
+};
+
+QStringList FolderWalkTest::walk(const QString& root, bool recurse) {
+    QStringList folders{root + QLatin1Char('/')};
+    GetSubDirectories2016(folders, recurse, dialogs);
+    for (QString& folder : folders)
+        folder = folder.mid(root.size());
+    return folders;
+}
+
+void FolderWalkTest::hasBadNameCharacter_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bad");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("plain") << QStringLiteral("Holiday 2021") << false;
+    QTest::newRow("literal question mark") << QStringLiteral("why?") << false;
+    QTest::newRow("accented letters") << QStringLiteral("caf\u00e9 \u00c5") << false;
+    QTest::newRow("typographic dash and quotes")
+        << QStringLiteral("a\u2013b \u201cc\u201d") << false;
+    QTest::newRow("outside the basic plane") << QStringLiteral("x \U0001F600") << false;
+    QTest::newRow("no-break space, just past the control block")
+        << QStringLiteral("a\u00a0b") << false;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << true;
+    QTest::newRow("code 1 at the start") << QStringLiteral("\u0001a") << true;
+    QTest::newRow("code 31") << QStringLiteral("a\u001f") << true;
+    QTest::newRow("delete, 127") << QStringLiteral("a\u007f") << true;
+    QTest::newRow("code 133") << QStringLiteral("a\u0085") << true;
+    QTest::newRow("code 159") << QStringLiteral("a\u009f") << true;
+    QTest::newRow("undecodable name") << QFile::decodeName("bad\xff\xfe") << true;
+}
+
+void FolderWalkTest::hasBadNameCharacter() {
+    QFETCH(QString, name);
+    QFETCH(bool, bad);
+    QCOMPARE(HasBadNameCharacter(name), bad);
+}
+
+void FolderWalkTest::levelOrder() {
+    QTemporaryDir root;
+    QVERIFY(
+        MakeTree(root.path(), {"b/x/", "b/Part 10/", "b/Part 2/", "b/file.flv", "a/deep/deeper/",
+                               "a/deep/f.flv", ".hidden/inside/", "q?mark/", "top.flv"}));
+    QVERIFY(MakeLink(root.filePath("top.flv"), root.filePath("a/link-to-file")));
+    QCOMPARE(walk(root.path()),
+             QStringList({"/", "/.hidden/", "/a/", "/b/", "/q?mark/", "/.hidden/inside/",
+                          "/a/deep/", "/b/Part 2/", "/b/Part 10/", "/b/x/", "/a/deep/deeper/"}));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FolderWalkTest::oneLevelWithoutRecurse() {
+    QTemporaryDir root;
+    QVERIFY(MakeTree(root.path(), {"b/x/", "a/y/"}));
+    QCOMPARE(walk(root.path(), false), QStringList({"/", "/a/", "/b/"}));
+}
+
+void FolderWalkTest::badNamesLeaveOutTheirTree_data() {
+    QTest::addColumn<QByteArray>("rawName");
+    QTest::addColumn<bool>("walked");
+    QTest::newRow("not UTF-8") << QByteArray("bad\xff\xfename") << false;
+    QTest::newRow("control character") << QByteArray("ctl\x01name") << false;
+    QTest::newRow("delete character") << QByteArray("del\x7fname") << false;
+    QTest::newRow("C1 control in UTF-8") << QByteArray("nel\xc2\x85name") << false;
+    QTest::newRow("UTF-8 letters") << QByteArray("caf\xc3\xa9") << true;
+    QTest::newRow("literal question mark") << QByteArray("what?") << true;
+}
+
+void FolderWalkTest::badNamesLeaveOutTheirTree() {
+    QFETCH(QByteArray, rawName);
+    QFETCH(bool, walked);
+    QTemporaryDir root;
+    const auto removeRawNames = qScopeGuard([&] { RemoveTree(root.path()); });
+    QVERIFY(MakeTree(root.path(), {"a/", "z/"}));
+    QVERIFY(!MakeRawFolder(root.path(), rawName).isEmpty());
+    const QString name = QFile::decodeName(rawName);
+    QStringList expected{"/", "/a/", "/z/"};
+    if (walked) {
+        expected.insert(2, "/" + name + "/");
+        expected.append("/" + name + "/inner/");
+    }
+    QCOMPARE(walk(root.path()), expected);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FolderWalkTest::linksEndAndListEveryRealFolderOnce() {
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    QVERIFY(MakeTree(root.path(), {"a/", "b/c/", "p/", "q/", "z/"}));
+    QVERIFY(MakeTree(outside.path(), {"sub/"}));
+    // A link to an ancestor, a link to the grandparent, two folders linking to each other,
+    // a link out of the tree, a link to a later sibling, a dangling link and a link to itself.
+    QVERIFY(MakeLink(root.path(), root.filePath("a/up")));
+    QVERIFY(MakeLink("../../b", root.filePath("b/c/loop")));
+    QVERIFY(MakeLink("../q", root.filePath("p/toq")));
+    QVERIFY(MakeLink("../p", root.filePath("q/top")));
+    QVERIFY(MakeLink(outside.path(), root.filePath("ext")));
+    QVERIFY(MakeLink("z", root.filePath("_first")));
+    QVERIFY(MakeLink("nothing", root.filePath("dangling")));
+    QVERIFY(MakeLink("self", root.filePath("self")));
+
+    // The real folder z is first reached through the link "_first" and listed under that
+    // name only.
+    QCOMPARE(walk(root.path()), QStringList({"/", "/_first/", "/a/", "/b/", "/ext/", "/p/", "/q/",
+                                             "/b/c/", "/ext/sub/"}));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FolderWalkTest::missingStartFolderStaysWithoutReport() {
+    QTemporaryDir root;
+    const QString missing = root.filePath("gone/");
+    QStringList folders{missing, root.path() + "/"};
+    QVERIFY(MakeTree(root.path(), {"x/"}));
+    GetSubDirectories2016(folders, true, dialogs);
+    QCOMPARE(folders, QStringList({missing, root.path() + "/", root.path() + "/x/"}));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FolderWalkTest::pathLimitEndsTheDescent() {
+    QTemporaryDir root;
+    // QTemporaryDir cannot remove what is too deep for one path.
+    const auto removeDeepTree = qScopeGuard([&] { RemoveTree(root.path()); });
+    const QByteArray name(200, 'n');
+    // Built one level at a time from an open folder: the whole path soon exceeds the limit.
+    int parent = ::open(QFile::encodeName(root.path()).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(parent >= 0);
+    for (int level = 0; level < 25; ++level) {
+        QCOMPARE(::mkdirat(parent, name.constData(), 0755), 0);
+        const int child = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(parent);
+        parent = child;
+        QVERIFY(parent >= 0);
+    }
+    ::close(parent);
+
+    const QStringList folders = walk(root.path());
+    QString expected = QStringLiteral("/");
+    QStringList expectedFolders;
+    while (QFile::encodeName(root.path() + expected).size() < 4096) {
+        expectedFolders.append(expected);
+        expected += QString::fromLatin1(name) + QLatin1Char('/');
+    }
+    QVERIFY(expectedFolders.size() > 10 && expectedFolders.size() < 25);
+    QCOMPARE(folders, expectedFolders);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FolderWalkTest::windowHandlesEventsDuringTheWalk() {
+    QTemporaryDir root;
+    QVERIFY(MakeTree(root.path(), {"a/c/", "b/", "f.flv"}));
+    EventLoopProbe probe;
+    probe.start();
+    const QStringList folders = walk(root.path());
+    probe.stop();
+    QCOMPARE(folders.size(), 4);
+    // Four folders looked up, three subfolders seen, three folders collected.
+    qDebug() << probe.turns();
+    QVERIFY2(probe.turns() >= 10, qPrintable(QString::number(probe.turns())));
+}
+
+void FolderWalkTest::failureOutsideListingIsReportedAndTheWalkGoesOn() {
+    QTemporaryDir root;
+    QVERIFY(MakeTree(root.path(), {"first/", "second/sub/"}));
+    EventLoopProbe probe;
+    // The walk's first turn of the event loop comes right after it looked up the first
+    // folder; a user removing that folder then makes its attribute test fail.
+    probe.onTurn = [&](int turn) {
+        if (turn == 1)
+            QDir(root.filePath("first")).removeRecursively();
+    };
+    QStringList folders{root.filePath("first/"), root.filePath("second/")};
+    probe.start();
+    GetSubDirectories2016(folders, true, dialogs);
+    probe.stop();
+
+    const QStringList reports = dialogs.errorReports();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(LocationLabel::FolderWalk + "at line 116\r\r"),
+             qPrintable(reports.first()));
+    // Its listing then fails with path not found, which leaves it out without a message.
+    QCOMPARE(folders, QStringList({root.filePath("second/"), root.filePath("second/sub/")}));
+}
+
+QUILLMERE_TEST_MAIN(FolderWalkTest)
+#include "tst_folderwalk.moc"
