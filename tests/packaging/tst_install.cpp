@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -217,6 +218,10 @@ void InstallTest::startedThroughLinkFindsItsProgramFolder() {
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(installed(QStringLiteral("bin/quillmere")), {});
     QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(30000);
+    });
 
     // The kernel's view of the running executable, which is where the program looks for
     // its folder.
@@ -228,10 +233,7 @@ void InstallTest::startedThroughLinkFindsItsProgramFolder() {
                               "no \"Snapshot\" recorded: the program did not find the "
                               "Samples folder beside its executable",
                               15000);
-    const bool stillRunning = program.state() == QProcess::Running;
-    program.kill();
-    program.waitForFinished(30000);
-    QVERIFY2(stillRunning, program.readAll().constData());
+    QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     QVERIFY(!SnapshotSetting(settingsFile).isEmpty());
 }
 
