@@ -41,9 +41,9 @@ set(quillmere_icon_sizes 16 22 24 32 48 64 128 256)
 set(quillmere_icon_dir "${CMAKE_BINARY_DIR}/packaging/icons/hicolor")
 set(quillmere_icon_files "")
 foreach(size IN LISTS quillmere_icon_sizes)
-    set(icon "${quillmere_icon_dir}/${size}x${size}/apps/quillmere.png")
-    list(APPEND quillmere_icon_files "${icon}")
-    install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+    set(quillmere_icon "${quillmere_icon_dir}/${size}x${size}/apps/quillmere.png")
+    list(APPEND quillmere_icon_files "${quillmere_icon}")
+    install(FILES "${quillmere_icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 add_custom_command(OUTPUT ${quillmere_icon_files}
     COMMAND quillmere_render_icon "${quillmere_icon_dir}" ${quillmere_icon_sizes}
