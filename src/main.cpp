@@ -6,6 +6,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Lets the desktop match the window to the installed menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QtDialogs dialogs;
     Form1 window(dialogs);
     dialogs.setOwner(&window);
