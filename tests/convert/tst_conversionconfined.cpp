@@ -130,6 +130,9 @@ void ConversionConfinedTest::noexecTemporaryFolderRetriesFromTheCache() {
     }
     if (!Fixtures::IsRoot() || QStandardPaths::findExecutable("unshare").isEmpty())
         QSKIP("mounting a noexec folder needs root and unshare");
+    // Inside a chroot the root is no mount point and cannot be made private.
+    if (QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) != 0)
+        QSKIP("this machine cannot make a private mount namespace");
     const QString mountPoint = work.filePath("noexec");
     QVERIFY(QDir().mkpath(mountPoint));
     QProcess confined;
