@@ -21,6 +21,8 @@ JobListView::JobListView(QWidget* parent) : QTreeView(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     setAcceptDrops(true);
     setMouseTracking(true);
+    // The list shows a pointer of its own: the window's busy or hand pointer stops here.
+    setCursor(Qt::ArrowCursor);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "app/Form1.h"
 #include "app/PointerFiles.h"
+#include "joblist/JobListView.h"
 #include "platform/TextProgressBar.h"
 
 #include <QGroupBox>
@@ -42,6 +43,7 @@ private slots:
     void busyPointerStays_data();
     void busyPointerStays();
     void handAfterALongAction();
+    void listKeepsItsOwnPointer();
     void withoutTheCursorFileTheHandIsTheArrow();
     void progressBarKeepsTheLastPointer_data();
     void progressBarKeepsTheLastPointer();
@@ -124,6 +126,13 @@ void HoverFeedbackTest::busyPointerStays() {
     QCOMPARE(window_->pointer().value(), WindowPointer::Busy);
     QCOMPARE(window_->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(window_->Text1->cursor().shape(), Qt::WaitCursor);
+}
+
+void HoverFeedbackTest::listKeepsItsOwnPointer() {
+    // During a long action the hourglass shows everywhere but over the list.
+    window_->pointer().set(WindowPointer::Busy);
+    QCOMPARE(window_->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(window_->ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void HoverFeedbackTest::handAfterALongAction() {

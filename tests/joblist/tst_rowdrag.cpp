@@ -290,9 +290,9 @@ void RowDragTest::unusableIconKeepsTheListPointer() {
         QVERIFY(QDir().mkpath(icon));
     }
     form->jobs->AddJobs({"A", "B", "C"});
-    // Before any release the list shows its own default pointer.
+    // Before any release the list shows its own default pointer, the arrow.
     press(1);
-    QVERIFY(!list().testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(list().cursor().shape(), Qt::ArrowCursor);
     dragTo(2);
     QCOMPARE(Rows(*form->jobs), QStringList({"B", "A", "C"}));
     release();
