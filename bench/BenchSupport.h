@@ -44,6 +44,14 @@ inline double MonotonicMs() {
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// User plus system processor time of this process so far, in milliseconds: less disturbed
+// than the wall clock by other work on a busy machine.
+inline double ProcessorMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Where generated inputs (media, folder trees) are kept between runs: QUILLMERE_BENCH_CACHE
 // when set, else a folder of the build tree.
 inline QString CacheFolder() {

@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,9 +105,15 @@ bool EnsureTree() {
     return marker.open(QIODevice::WriteOnly);
 }
 
-// Runs find with the arguments, its output into a file, and returns the milliseconds from
-// the start to its end; the listed paths go to listed.
-double TimeFind(const QStringList& arguments, const QString& outputFile, QStringList& listed) {
+struct Timing {
+    double ms = -1;
+    // User plus system processor time.
+    double processorMs = -1;
+};
+
+// Runs find with the arguments, its output into a file, and times it from the start to its
+// end; the listed paths go to listed.
+Timing TimeFind(const QStringList& arguments, const QString& outputFile, QStringList& listed) {
     const QByteArray program("/usr/bin/find");
     QList<QByteArray> native{program};
     for (const QString& argument : arguments)
@@ -125,11 +132,16 @@ double TimeFind(const QStringList& arguments, const QString& outputFile, QString
     timer.start();
     pid_t child = 0;
     int status = 0;
+    rusage usage{};
     const bool ran =
         posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ) == 0 &&
-        ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const double elapsed = Bench::Milliseconds(timer);
+        ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+        WEXITSTATUS(status) == 0;
+    Timing timing;
+    timing.ms = Bench::Milliseconds(timer);
     posix_spawn_file_actions_destroy(&actions);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    timing.processorMs = ms(usage.ru_utime) + ms(usage.ru_stime);
 
     listed.clear();
     QFile file(outputFile);
@@ -137,11 +149,11 @@ double TimeFind(const QStringList& arguments, const QString& outputFile, QString
         for (const QByteArray& line : file.readAll().split('\n'))
             if (!line.isEmpty())
                 listed.append(QFile::decodeName(line));
-    return ran ? elapsed : -1;
+    return ran ? timing : Timing();
 }
 
 struct FolderAddOutcome {
-    double ms = 0;
+    Timing timing;
     double longestGapMs = 0;
     long long turns = 0;
     double peakMiB = 0;
@@ -158,10 +170,12 @@ FolderAddOutcome RunFolderAdd(Form1& form, BenchDialogs& dialogs) {
     Bench::ResetPeakMemory();
     QElapsedTimer timer;
     timer.start();
+    const double processorAtStart = Bench::ProcessorMs();
     gaps.start();
     form.PushButton3->click();
     gaps.stop();
-    outcome.ms = Bench::Milliseconds(timer);
+    outcome.timing.ms = Bench::Milliseconds(timer);
+    outcome.timing.processorMs = Bench::ProcessorMs() - processorAtStart;
     outcome.peakMiB = Bench::PeakMemoryMiB();
     outcome.longestGapMs = gaps.longestGapMs();
     outcome.turns = gaps.turns();
@@ -209,20 +223,23 @@ int main(int argc, char* argv[]) {
     QStringList plainListed;
     TimeFind(plainFind, findOutput, plainListed);
 
-    std::vector<double> a, b, bRules, ratios, gaps, peaks;
+    std::vector<double> a, b, bRules, ratios, processorRatios, gaps, peaks;
     FolderAddOutcome last;
     QStringList rulesListed;
     for (int round = 1; round <= rounds; ++round) {
         last = RunFolderAdd(form, dialogs);
-        a.push_back(last.ms);
+        const Timing find = TimeFind(plainFind, findOutput, plainListed);
+        bRules.push_back(TimeFind(sameRulesFind, findOutput, rulesListed).ms);
+        a.push_back(last.timing.ms);
+        b.push_back(find.ms);
         gaps.push_back(last.longestGapMs);
         peaks.push_back(last.peakMiB);
-        b.push_back(TimeFind(plainFind, findOutput, plainListed));
-        bRules.push_back(TimeFind(sameRulesFind, findOutput, rulesListed));
         ratios.push_back(a.back() / b.back());
-        std::printf("round %d: A %.0f ms (%lld event-loop turns, longest gap %.1f ms), "
-                    "B %.0f ms, A/B %.2f\n",
-                    round, a.back(), last.turns, last.longestGapMs, b.back(), ratios.back());
+        processorRatios.push_back(last.timing.processorMs / find.processorMs);
+        std::printf("round %d: A %.0f ms (processor %.0f ms; %lld event-loop turns, longest gap "
+                    "%.1f ms), B %.0f ms (processor %.0f ms), A/B %.2f\n",
+                    round, a.back(), last.timing.processorMs, last.turns, last.longestGapMs,
+                    b.back(), find.processorMs, ratios.back());
         std::fflush(stdout);
     }
 
@@ -242,6 +259,7 @@ int main(int argc, char* argv[]) {
     Bench::Report("folder walk B': find with the add's rules (ms)", Bench::Median(bRules), "ms");
     Bench::Report("folder walk A/B, median of the rounds' ratios", Bench::Median(ratios), "",
                   "target <= 2.0");
+    Bench::Report("folder walk A/B in processor time, median", Bench::Median(processorRatios), "");
     Bench::Report("folder walk A/B', ratio of the medians",
                   Bench::Median(a) / Bench::Median(bRules), "");
     Bench::Report("folder walk rows added", rows.size(), "");
