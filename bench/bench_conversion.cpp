@@ -2,7 +2,7 @@
 // starts the same transcoder with the same arguments on the same files, one after another.
 // The rounds alternate the two, so that a change in the machine's load hits both alike.
 //
-//   bench_conversion [rounds]        (default 4)
+//   bench_conversion [rounds]        (default 5)
 #include "BenchDialogs.h"
 #include "BenchSupport.h"
 #include "BuildConfig.h"
@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -97,15 +98,40 @@ int CountOutputs(const QString& folder) {
             .size());
 }
 
-// A: "Start Converting" clicked on the window; returns the milliseconds of the click.
-double RunThroughWindow(Form1& form, BenchDialogs& dialogs, const QString& outputFolder) {
+double ChildrenProcessorMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Timing {
+    double ms = 0;
+    // Processor time of this process (the program's own work) and of the transcoders.
+    double ownProcessorMs = 0;
+    double transcoderProcessorMs = 0;
+};
+
+// Times an action: wall clock, this process's and its children's processor time.
+template <typename Action> Timing Measure(Action&& action) {
+    const double ownAtStart = Bench::ProcessorMs();
+    const double childrenAtStart = ChildrenProcessorMs();
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    Timing timing;
+    timing.ms = Bench::Milliseconds(timer);
+    timing.ownProcessorMs = Bench::ProcessorMs() - ownAtStart;
+    timing.transcoderProcessorMs = ChildrenProcessorMs() - childrenAtStart;
+    return timing;
+}
+
+// A: "Start Converting" clicked on the window.
+Timing RunThroughWindow(Form1& form, BenchDialogs& dialogs, const QString& outputFolder) {
     dialogs.clear();
     form.Option1->setChecked(true);
     form.Text1->setText(outputFolder);
-    QElapsedTimer timer;
-    timer.start();
-    form.PushButton2->click();
-    const double elapsed = Bench::Milliseconds(timer);
+    const Timing elapsed = Measure([&] { form.PushButton2->click(); });
     if (dialogs.messages() != QStringList{QStringLiteral("Done.")} ||
         !dialogs.errorReports().isEmpty())
         std::fprintf(stderr, "The run reported: %s %s %s\n",
@@ -141,21 +167,20 @@ int SpawnAndWait(const QByteArray& program, const QList<QByteArray>& arguments) 
 }
 
 // B: the same transcoder file, the same argument vector, one file after another.
-double RunPlainLoop(const QString& transcoder, const QStringList& sources,
+Timing RunPlainLoop(const QString& transcoder, const QStringList& sources,
                     const QString& outputFolder) {
     const QByteArray program = QFile::encodeName(transcoder);
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString& source : sources) {
-        const ProcessCommand command = TranscoderCommand(
-            transcoder, source, outputFolder + QLatin1Char('/') + OutputFileName(source));
-        QList<QByteArray> arguments;
-        for (const QString& argument : command.arguments)
-            arguments.append(QFile::encodeName(argument));
-        if (SpawnAndWait(program, arguments) != 0)
-            std::fprintf(stderr, "The transcoder failed on %s\n", qPrintable(source));
-    }
-    return Bench::Milliseconds(timer);
+    return Measure([&] {
+        for (const QString& source : sources) {
+            const ProcessCommand command = TranscoderCommand(
+                transcoder, source, outputFolder + QLatin1Char('/') + OutputFileName(source));
+            QList<QByteArray> arguments;
+            for (const QString& argument : command.arguments)
+                arguments.append(QFile::encodeName(argument));
+            if (SpawnAndWait(program, arguments) != 0)
+                std::fprintf(stderr, "The transcoder failed on %s\n", qPrintable(source));
+        }
+    });
 }
 
 } // namespace
@@ -164,7 +189,7 @@ int main(int argc, char* argv[]) {
     Bench::UseOffscreenPlatform();
     Bench::PrivateEnvironment environment;
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 4;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
 
     const QStringList sources = SourceFiles();
     if (sources.isEmpty())
@@ -178,25 +203,41 @@ int main(int argc, char* argv[]) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     const QByteArray transcoderBytes = EmbeddedTranscoderBytes();
-    std::vector<double> a;
-    std::vector<double> b;
-    std::vector<double> ratios;
+    std::vector<double> a, b, ratios, ownPerRow, transcoderRatios;
     bool complete = true;
     for (int round = 1; round <= rounds; ++round) {
         QTemporaryDir outA(environment.path(QStringLiteral("out-a-XXXXXX")));
         QTemporaryDir outB(environment.path(QStringLiteral("out-b-XXXXXX")));
-        a.push_back(RunThroughWindow(form, dialogs, outA.path()));
-        // B starts the file that a run writes, at the same place; the run removes its own
-        // at its end, so B writes it anew, outside its timing.
-        TranscoderFile transcoder;
-        transcoder.prepare(transcoderBytes);
-        b.push_back(RunPlainLoop(transcoder.path(), sources, outB.path()));
-        transcoder.remove();
-        ratios.push_back(a.back() / b.back());
+        const auto plainLoop = [&] {
+            // B starts the file that a run writes, at the same place; the run removes its
+            // own at its end, so B writes it anew, outside its timing.
+            TranscoderFile transcoder;
+            transcoder.prepare(transcoderBytes);
+            const Timing timing = RunPlainLoop(transcoder.path(), sources, outB.path());
+            transcoder.remove();
+            return timing;
+        };
+        // Every other round B goes first, so that neither side always follows the other.
+        Timing runA;
+        Timing runB;
+        if (round % 2) {
+            runA = RunThroughWindow(form, dialogs, outA.path());
+            runB = plainLoop();
+        } else {
+            runB = plainLoop();
+            runA = RunThroughWindow(form, dialogs, outA.path());
+        }
+        a.push_back(runA.ms);
+        b.push_back(runB.ms);
+        ratios.push_back(runA.ms / runB.ms);
+        ownPerRow.push_back((runA.ownProcessorMs - runB.ownProcessorMs) / kFiles);
+        transcoderRatios.push_back(runA.transcoderProcessorMs / runB.transcoderProcessorMs);
         complete =
             complete && CountOutputs(outA.path()) == kFiles && CountOutputs(outB.path()) == kFiles;
-        std::printf("round %d: A %.0f ms, B %.0f ms, A/B %.3f\n", round, a.back(), b.back(),
-                    ratios.back());
+        std::printf("round %d: A %.0f ms (own processor %.0f ms, transcoders %.0f ms), "
+                    "B %.0f ms (own %.0f ms, transcoders %.0f ms), A/B %.3f\n",
+                    round, runA.ms, runA.ownProcessorMs, runA.transcoderProcessorMs, runB.ms,
+                    runB.ownProcessorMs, runB.transcoderProcessorMs, ratios.back());
         std::fflush(stdout);
     }
 
@@ -210,6 +251,10 @@ int main(int argc, char* argv[]) {
                   "target <= 1.05");
     Bench::Report("conversion A/B, ratio of the medians", medianA / medianB, "");
     Bench::Report("conversion overhead per row (ms)", (medianA - medianB) / kFiles, "ms");
+    Bench::Report("conversion program's processor time per row (ms)", Bench::Median(ownPerRow),
+                  "ms");
+    Bench::Report("conversion transcoders' processor time, A/B", Bench::Median(transcoderRatios),
+                  "");
     Bench::ReportText("conversion outputs complete",
                       complete ? QStringLiteral("yes") : QStringLiteral("NO"));
     return complete ? 0 : 1;

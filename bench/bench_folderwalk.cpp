@@ -2,7 +2,7 @@
 // against find listing the same files. The tree (100,000 files in 10,000 folders, four
 // levels, mixed extensions, hidden files and folders) is made once and kept.
 //
-//   bench_folderwalk [rounds]        (default 3)
+//   bench_folderwalk [rounds]        (default 7)
 //
 // The folder add leaves out names starting with "~" and hidden files that read exactly
 // hidden + archive (a writable file whose name starts with "."); a hidden read-only file is
@@ -194,7 +194,7 @@ int main(int argc, char* argv[]) {
     Bench::UseOffscreenPlatform();
     Bench::PrivateEnvironment environment;
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
 
     if (!EnsureTree()) {
         std::fprintf(stderr, "Could not make the folder tree\n");
@@ -227,8 +227,15 @@ int main(int argc, char* argv[]) {
     FolderAddOutcome last;
     QStringList rulesListed;
     for (int round = 1; round <= rounds; ++round) {
-        last = RunFolderAdd(form, dialogs);
-        const Timing find = TimeFind(plainFind, findOutput, plainListed);
+        // Every other round B goes first, so that neither side always follows the other.
+        Timing find;
+        if (round % 2) {
+            last = RunFolderAdd(form, dialogs);
+            find = TimeFind(plainFind, findOutput, plainListed);
+        } else {
+            find = TimeFind(plainFind, findOutput, plainListed);
+            last = RunFolderAdd(form, dialogs);
+        }
         bRules.push_back(TimeFind(sameRulesFind, findOutput, rulesListed).ms);
         a.push_back(last.timing.ms);
         b.push_back(find.ms);
