@@ -8,8 +8,8 @@
 #include <QScrollBar>
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::UseOffscreenPlatform();
+    Bench::PrivateEnvironment environment;
     QApplication app(argc, argv);
     constexpr int kRows = 1000000;
 
@@ -54,13 +54,27 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     Bench::Report("RemoveJob(1) (ms)", Bench::Milliseconds(timer), "ms");
 
+    // Scrolling costs the same at any depth only when the view need not measure every row.
+    Bench::ReportText("uniform row heights",
+                      view.uniformRowHeights() ? QStringLiteral("yes") : QStringLiteral("NO"));
     timer.restart();
     QScrollBar* bar = view.verticalScrollBar();
+    double longestStep = 0;
     for (int step = 0; step <= 100; ++step) {
+        QElapsedTimer stepTimer;
+        stepTimer.start();
         bar->setValue(bar->maximum() * step / 100);
         view.viewport()->repaint();
+        longestStep = std::max(longestStep, Bench::Milliseconds(stepTimer));
     }
     Bench::Report("scroll top to bottom, 101 repaints (ms)", Bench::Milliseconds(timer), "ms");
+    Bench::Report("scroll, longest step with its repaint (ms)", longestStep, "ms",
+                  "no delay: < 16, one frame");
+    timer.restart();
+    view.ensurePositionVisible(1);
+    view.ensurePositionVisible(model.JobCount());
+    view.viewport()->repaint();
+    Bench::Report("jump to the last row and repaint (ms)", Bench::Milliseconds(timer), "ms");
 
     timer.restart();
     model.ClearJobs();

@@ -49,8 +49,11 @@ QString GetFileNamePart(const QString& path, QChar separator) {
 }
 
 QString CollapseBackslashes(const QString& path, QChar separator) {
-    if (separator != QLatin1Char('\\') || !path.startsWith(separator))
-        return collapsePairs(path, separator);
+    if (separator != QLatin1Char('\\') || !path.startsWith(separator)) {
+        // Most paths hold no doubled separator: they are handed back shared, not copied.
+        const QChar pair[] = {separator, separator};
+        return path.contains(QStringView(pair, 2)) ? collapsePairs(path, separator) : path;
+    }
     qsizetype start = 1;
     while (start < path.size() && path[start] == separator)
         ++start;

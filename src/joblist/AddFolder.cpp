@@ -4,10 +4,11 @@
 #include "app/ProtectedSteps.h"
 #include "app/Settings.h"
 #include "convert/PathHelpers.h"
-#include "joblist/FolderSearch.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
+#include "joblist/WalkSearch.h"
 #include "platform/Dialogs.h"
+#include "platform/EventPump.h"
 #include "platform/FileAttributes.h"
 #include "platform/WindowPointer.h"
 
@@ -16,23 +17,29 @@ namespace {
 // A hidden regular file reads exactly this and is not added.
 constexpr int kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
 
-// The matching files of one folder of the walk that become rows, in the search's order.
-QStringList FolderRows(ProtectedSteps& steps, const QString& folder, const QString& pattern) {
+// The matching files of one folder of the walk that become rows, in the search's order. The
+// search has opened each of them, so they are not opened a second time.
+QStringList FolderRows(ProtectedSteps& steps, const QString& folder, WalkSearch& search,
+                       PeriodicEventPump& pump) {
     QStringList rows;
     const QStringList names = steps.value(
-        124, [&] { return ListMatchingFiles(folder, pattern); }, QStringList());
+        124, [&] { return search.take(folder); }, QStringList());
     for (const QString& name : names) {
+        pump.doEventsWhenDue();
         if (steps.test(
                 128, [&] { return name.startsWith(QLatin1Char('~')); }, true))
             continue;
         const QString path = steps.value(
             130, [&] { return folder + NativeSeparator() + name; }, QString());
+        // Only a name starting with "." reads hidden, so only such a name is looked up.
         if (steps.test(
-                134, [&] { return IsAccessibleFile(path); }, true)) {
-            if (steps.test(
-                    134, [&] { return GetAttr(path) != kHiddenArchiveFile; }, true))
-                rows.append(CollapseBackslashes(path));
-        }
+                134,
+                [&] {
+                    return !name.startsWith(QLatin1Char('.')) ||
+                           GetAttr(path) != kHiddenArchiveFile;
+                },
+                true))
+            rows.append(CollapseBackslashes(path));
     }
     return rows;
 }
@@ -76,14 +83,18 @@ void PushButton3_Click(JobListModel& jobs, Dialogs& dialogs, WindowPointer& poin
     steps.run(114, [&] { pointer.set(WindowPointer::Busy); });
     QStringList folders;
     steps.run(116, [&] { folders = QStringList{chosen + NativeSeparator()}; });
-    steps.run(118, [&] { GetSubDirectories2016(folders, true, dialogs); });
+    // The files are searched while the walk reads each folder, so no folder is read twice.
+    WalkSearch search(QStringLiteral("*.") + answer);
+    steps.run(118, [&] { GetSubDirectories2016(folders, true, dialogs, &search.handler()); });
 
-    const QString pattern = QStringLiteral("*.") + answer;
+    // The window keeps reacting while the files of a big tree are added.
+    PeriodicEventPump pump;
     for (const QString& entry : folders) {
+        pump.doEventsWhenDue();
         const QString folder = steps.value(
             122, [&] { return entry.chopped(1); }, QString());
         // One insertion per folder keeps a tree of many files cheap for the list.
-        const QStringList rows = FolderRows(steps, folder, pattern);
+        const QStringList rows = FolderRows(steps, folder, search, pump);
         steps.run(134, [&] { jobs.AddJobs(rows); });
     }
     steps.run(138, [&] { pointer.set(WindowPointer::Default); });

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +17,45 @@ namespace {
 // encoding: such a name would come back as a different name (with U+FFFD in place of the
 // bad bytes), which may even be the name of another file.
 bool DecodeName(const char* raw, QString& name) {
-    const QByteArray bytes(raw);
+    const size_t length = std::strlen(raw);
+    // Plain ASCII, by far the most common name, stands for itself.
+    if (std::all_of(raw, raw + length,
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        name = QString::fromLatin1(raw, static_cast<qsizetype>(length));
+        return true;
+    }
+    const QByteArray bytes(raw, static_cast<qsizetype>(length));
     name = QFile::decodeName(bytes);
     return QFile::encodeName(name) == bytes;
+}
+
+bool OpensAsRegularFile(int folderFd, const char* name, int extraFlags) {
+    const int fd =
+        ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags);
+    if (fd < 0)
+        return false;
+    // The entry may have been replaced between the look-up and the open.
+    struct stat opened {};
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+// IsAccessibleFile for an entry of an open folder, looked up relative to the folder: in a deep
+// tree, looking up every file's whole path again costs more than the test itself.
+bool IsAccessibleEntry(int folderFd, const dirent* entry) {
+    if (entry->d_type == DT_REG) {
+        // readdir says it is a regular file and no link, so nothing is looked up first. A link
+        // put in its place since is refused by O_NOFOLLOW and takes the long way below.
+        errno = 0;
+        if (OpensAsRegularFile(folderFd, entry->d_name, O_NOFOLLOW))
+            return true;
+        if (errno != ELOOP)
+            return false;
+    }
+    struct stat info {};
+    return ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode) &&
+           OpensAsRegularFile(folderFd, entry->d_name, 0);
 }
 
 } // namespace
@@ -39,6 +77,14 @@ bool IsAccessibleFile(const QString& path) {
     return regular;
 }
 
+bool IsMatchingFileEntry(int folderFd, const dirent& entry, const QString& pattern, QString& name) {
+    if (entry.d_type == DT_DIR || !DecodeName(entry.d_name, name))
+        return false;
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return WildcardMatch(name, pattern) && IsAccessibleEntry(folderFd, &entry);
+}
+
 QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
     QString prefix = folder;
     if (!prefix.endsWith(QLatin1Char('/')))
@@ -50,20 +96,11 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
         return names;
     QString name;
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_type == DT_DIR || !DecodeName(entry->d_name, name))
-            continue;
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
-        if (WildcardMatch(name, pattern))
+        if (IsMatchingFileEntry(::dirfd(dir), *entry, pattern, name))
             names.append(name);
     }
     ::closedir(dir);
 
     std::sort(names.begin(), names.end(), NaturalLess);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const QString& candidate) {
-                                   return !IsAccessibleFile(prefix + candidate);
-                               }),
-                names.end());
     return names;
 }

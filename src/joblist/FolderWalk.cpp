@@ -67,6 +67,15 @@ FolderIdentity LookUpFolder(const QString& folder) {
     return {info.st_dev, info.st_ino};
 }
 
+// The folder's identity, or nothing when the path is not a folder (links followed).
+std::optional<FolderIdentity> FindFolder(const QString& folder) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(folder);
+    if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
 struct DirectoryCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -102,9 +111,10 @@ bool IsAcceptedSubfolderName(const char* nativeName, const QString& name) {
     return name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// Appends the accepted subfolders of the folder to found, in natural order of their names.
-// A failure part-way keeps what was read so far, then throws.
-void ListSubfolders(const QString& folder, QStringList& found) {
+// Appends the accepted subfolders of the folder to found, in natural order of their names,
+// and hands every other entry to the handler, if any. A failure part-way keeps what was read
+// so far, then throws.
+void ListSubfolders(const QString& folder, QStringList& found, const FolderEntryHandler* handler) {
     const DirectoryHandle dir(::opendir(QFile::encodeName(folder).constData()));
     if (!dir)
         throw FailureFromErrno(errno, folder);
@@ -118,8 +128,13 @@ void ListSubfolders(const QString& folder, QStringList& found) {
             failure = errno;
             break;
         }
-        if (IsDotOrDotDot(entry->d_name) || !IsSubfolderEntry(dir.get(), entry))
+        if (IsDotOrDotDot(entry->d_name))
             continue;
+        if (!IsSubfolderEntry(dir.get(), entry)) {
+            if (handler)
+                handler->entry(folder, ::dirfd(dir.get()), *entry);
+            continue;
+        }
         DoEvents();
         const QString name = QFile::decodeName(entry->d_name);
         if (IsAcceptedSubfolderName(entry->d_name, name))
@@ -128,6 +143,8 @@ void ListSubfolders(const QString& folder, QStringList& found) {
     std::sort(names.begin(), names.end(), NaturalLess);
     for (const QString& name : names)
         found.append(folder + name + QLatin1Char('/'));
+    if (handler)
+        handler->listed(folder, failure == 0);
     if (failure != 0)
         throw FailureFromErrno(failure, folder);
 }
@@ -161,7 +178,8 @@ private:
 
 class FolderWalk {
 public:
-    explicit FolderWalk(Dialogs& dialogs) : steps_(dialogs, LocationLabel::FolderWalk) {}
+    FolderWalk(Dialogs& dialogs, const FolderEntryHandler* handler)
+        : steps_(dialogs, LocationLabel::FolderWalk), handler_(handler) {}
 
     // Lists the subfolders of every entry of the level and returns them. Entries whose
     // listing was refused, and entries whose real folder was walked before, are removed.
@@ -172,6 +190,7 @@ public:
 
 private:
     ProtectedSteps steps_;
+    const FolderEntryHandler* handler_;
     std::unordered_set<FolderIdentity, FolderIdentityHash> walked_;
 };
 
@@ -191,14 +210,25 @@ QStringList FolderWalk::listLevel(QStringList& level) {
     for (qsizetype i = 0; i < level.size(); ++i) {
         const QString folder = level.at(i);
         try {
+            // One look-up tells whether the folder exists and which real folder it is.
+            std::optional<FolderIdentity> lookedUp;
             if (steps.test(
-                    108, [&] { return !FolderExists(folder); }, false))
+                    108,
+                    [&] {
+                        lookedUp = FindFolder(folder);
+                        return !lookedUp;
+                    },
+                    false))
                 continue;
             if (steps.test(
                     110, [&] { return QFile::encodeName(folder).size() >= kPathLimit; }, false))
                 continue;
             const std::optional<FolderIdentity> identity = steps.value(
-                112, [&] { return std::optional<FolderIdentity>(LookUpFolder(folder)); },
+                112,
+                [&] {
+                    return lookedUp ? lookedUp
+                                    : std::optional<FolderIdentity>(LookUpFolder(folder));
+                },
                 std::optional<FolderIdentity>());
             steps.run(114, DoEvents);
             // Reached again through a link: listing it again would repeat its files, and a
@@ -214,7 +244,7 @@ QStringList FolderWalk::listLevel(QStringList& level) {
             steps.startListing();
             if (identity)
                 walked_.insert(*identity);
-            ListSubfolders(folder, found);
+            ListSubfolders(folder, found, handler_);
         } catch (const Failure& failure) {
             if (failure.number() == FailureNumber::PermissionDenied ||
                 failure.number() == FailureNumber::PathNotFound)
@@ -257,8 +287,9 @@ bool HasBadNameCharacter(const QString& name) {
     return false;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs) {
-    FolderWalk walk(dialogs);
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           const FolderEntryHandler* handler) {
+    FolderWalk walk(dialogs, handler);
     QStringList level = walk.listLevel(folders);
     // Every level below the entries, in level order; a level's listing removes its own
     // refused entries, so a level joins only after it was listed.

@@ -2,8 +2,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Dialogs;
+struct dirent;
+
+// Receives what the walk reads while it lists each folder, so that a caller can search the
+// folder's files without reading the folder a second time. entry is called for every entry
+// of the folder that is not a subfolder ("." and ".." left out), with the open folder's
+// descriptor; listed is called when the folder's listing has ended, with complete false when
+// it stopped part-way. folder is the folder's entry in the folder list (ending in '/').
+struct FolderEntryHandler {
+    std::function<void(const QString& folder, int folderFd, const dirent& entry)> entry;
+    std::function<void(const QString& folder, bool complete)> listed;
+};
 
 // True when the name holds a character that the folder walk refuses: a control character
 // (codes below 32 and 127 to 159) or U+FFFD, which a name that is not valid UTF-8 decodes
@@ -22,4 +34,6 @@ bool HasBadNameCharacter(const QString& name);
 // or are "." or ".." are left out with everything below them. The window handles its pending
 // events once per folder looked up, per subfolder seen and per folder collected. Failures
 // outside a folder's listing are reported through dialogs with the walk's location label.
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+// The handler, when given, is told of every folder's entries as they are read.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           const FolderEntryHandler* handler = nullptr);

@@ -1,8 +1,11 @@
 #include "joblist/Wildcard.h"
 
+#include <algorithm>
+
 namespace {
 
-bool MatchFolded(QStringView name, QStringView pattern) {
+// same(patternCharacter, nameCharacter) compares two characters that are not wildcards.
+template <typename Same> bool MatchWith(QStringView name, QStringView pattern, Same same) {
     qsizetype n = 0, p = 0;
     qsizetype starPattern = -1, starName = 0;
     while (n < name.size()) {
@@ -11,7 +14,7 @@ bool MatchFolded(QStringView name, QStringView pattern) {
         if (p < pattern.size() && pattern[p] == u'*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+        } else if (p < pattern.size() && (pattern[p] == u'?' || same(pattern[p], name[n]))) {
             ++n;
             ++p;
         } else if (starPattern >= 0) {
@@ -24,6 +27,19 @@ bool MatchFolded(QStringView name, QStringView pattern) {
     while (p < pattern.size() && pattern[p] == u'*')
         ++p;
     return p == pattern.size();
+}
+
+bool MatchFolded(QStringView name, QStringView pattern) {
+    return MatchWith(name, pattern, [](QChar a, QChar b) { return a == b; });
+}
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t AsciiLower(QChar c) {
+    const char16_t code = c.unicode();
+    return code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code;
 }
 
 int CompareNatural(QStringView a, QStringView b) {
@@ -70,6 +86,14 @@ int CompareNatural(QStringView a, QStringView b) {
 } // namespace
 
 bool WildcardMatch(const QString& name, const QString& pattern) {
+    if (IsAscii(name) && IsAscii(pattern)) {
+        // Case folding of plain ASCII only lowers its capitals: no folded copies are made.
+        const auto same = [](QChar a, QChar b) { return AsciiLower(a) == AsciiLower(b); };
+        if (MatchWith(name, pattern, same))
+            return true;
+        return pattern.endsWith(QLatin1String(".*")) && !name.contains(QLatin1Char('.')) &&
+               MatchWith(QString(name + QLatin1Char('.')), pattern, same);
+    }
     const QString foldedName = name.toCaseFolded();
     const QString foldedPattern = pattern.toCaseFolded();
     if (MatchFolded(foldedName, foldedPattern))

@@ -10,6 +10,10 @@ TextProgressBar::TextProgressBar(QWidget* parent) : QProgressBar(parent) {
 }
 
 void TextProgressBar::setBarText(const QString& text) {
+    // A conversion run sets the same text again after every row; repainting costs more than
+    // the comparison.
+    if (text == text_)
+        return;
     text_ = text;
     update();
 }

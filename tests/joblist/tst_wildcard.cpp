@@ -26,6 +26,14 @@ void WildcardTest::matching_data() {
                                          << "*.FLV" << true;
     QTest::newRow("non-Latin letter case")
         << QString::fromUtf8("ÄRGER.flv") << QString::fromUtf8("ärger.*") << true;
+    QTest::newRow("non-Latin name, plain pattern")
+        << QString::fromUtf8("ВИДЕО.FLV") << QStringLiteral("*.flv") << true;
+    QTest::newRow("plain name, pattern with a letter that folds into a plain one")
+        << QStringLiteral("kelvin.flv") << QStringLiteral("\u212Aelvin.*") << true;
+    QTest::newRow("plain name, non-Latin pattern")
+        << QStringLiteral("clip.fle") << QString::fromUtf8("clip.flé") << false;
+    QTest::newRow("capital letters only in the pattern, no match")
+        << QStringLiteral("clip.flv") << QStringLiteral("CLIP.MP3") << false;
     QTest::newRow("other extension") << "clip.mp3"
                                      << "*.flv" << false;
     QTest::newRow("extension not at the end") << "clip.flv.part"
