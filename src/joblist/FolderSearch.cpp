@@ -67,14 +67,7 @@ bool IsAccessibleFile(const QString& path) {
     // block or act on the device.
     if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    // The path may have been replaced between the look-up and the open.
-    struct stat opened {};
-    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    ::close(fd);
-    return regular;
+    return OpensAsRegularFile(AT_FDCWD, native.constData(), 0);
 }
 
 bool IsMatchingFileEntry(int folderFd, const dirent& entry, const QString& pattern, QString& name) {
