@@ -9,6 +9,7 @@
 #include "platform/FileAttributes.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -189,9 +190,18 @@ public:
     void collect(const QStringList& found, QStringList& folders);
 
 private:
+    // What the listing found out about a folder: whether it exists and whether it was refused.
+    // On a tree that does not change during the walk, collecting gives the same answers as
+    // looking the folder up again, so it reuses them.
+    struct Checked {
+        bool exists;
+        bool refused;
+    };
+
     ProtectedSteps steps_;
     const FolderEntryHandler* handler_;
     std::unordered_set<FolderIdentity, FolderIdentityHash> walked_;
+    QHash<QString, Checked> checked_;
 };
 
 QStringList FolderWalk::listLevel(QStringList& level) {
@@ -218,8 +228,10 @@ QStringList FolderWalk::listLevel(QStringList& level) {
                         lookedUp = FindFolder(folder);
                         return !lookedUp;
                     },
-                    false))
+                    false)) {
+                checked_.insert(folder, {false, false});
                 continue;
+            }
             if (steps.test(
                     110, [&] { return QFile::encodeName(folder).size() >= kPathLimit; }, false))
                 continue;
@@ -237,9 +249,17 @@ QStringList FolderWalk::listLevel(QStringList& level) {
                 leftOut[static_cast<size_t>(i)] = true;
                 continue;
             }
-            if (steps.test(
-                    116, [&] { return !IsRootFolder(folder) && IsRefusedFolder(GetAttr(folder)); },
-                    false))
+            std::optional<bool> refused;
+            const bool skip = steps.test(
+                116,
+                [&] {
+                    refused = !IsRootFolder(folder) && IsRefusedFolder(GetAttr(folder));
+                    return *refused;
+                },
+                false);
+            if (lookedUp && refused)
+                checked_.insert(folder, {true, *refused});
+            if (skip)
                 continue;
             steps.startListing();
             if (identity)
@@ -265,11 +285,17 @@ QStringList FolderWalk::listLevel(QStringList& level) {
 
 void FolderWalk::collect(const QStringList& found, QStringList& folders) {
     for (const QString& folder : found) {
+        const auto known = checked_.constFind(folder);
+        const bool listed = known != checked_.constEnd();
         if (steps_.test(
-                154, [&] { return FolderExists(folder); }, true)) {
+                154, [&] { return listed ? known->exists : FolderExists(folder); }, true)) {
             steps_.run(156, DoEvents);
             if (steps_.test(
-                    158, [&] { return IsRootFolder(folder) || !IsRefusedFolder(GetAttr(folder)); },
+                    158,
+                    [&] {
+                        return listed ? !known->refused
+                                      : IsRootFolder(folder) || !IsRefusedFolder(GetAttr(folder));
+                    },
                     false))
                 folders.append(folder);
         }
