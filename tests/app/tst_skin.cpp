@@ -67,6 +67,8 @@ private:
     QString skinFile() const { return SkinFilePath(programFolder()); }
     QString programFolder() const { return root_->filePath(QStringLiteral("program")); }
     QList<QWidget*> untouchedControls() const;
+    // The colours of the controls the skin must leave alone, to compare before and after.
+    QStringList untouchedColours() const;
 
     std::unique_ptr<QTemporaryDir> root_;
     ScriptedDialogs dialogs_;
@@ -83,6 +85,13 @@ void SkinTest::init() {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir().mkpath(programFolder()));
     window_ = std::make_unique<Form1>(dialogs_);
+}
+
+QStringList SkinTest::untouchedColours() const {
+    QStringList colours;
+    for (QWidget* control : untouchedControls())
+        colours << OwnColours(control);
+    return colours;
 }
 
 QList<QWidget*> SkinTest::untouchedControls() const {
@@ -112,18 +121,13 @@ void SkinTest::withoutSkinFileNothingChanges() {
     if (what == "dangling link")
         QVERIFY(QFile::link(x + "/gone.cjs", skinFile()));
 
-    QStringList before;
-    for (QWidget* control : untouchedControls())
-        before << OwnColours(control);
+    const QStringList before = untouchedColours();
     ApplySkin(*window_, programFolder(), window_->SkinFramework1);
 
     for (const QWidget* widget : std::initializer_list<const QWidget*>{
              window_.get(), window_->Frame1, window_->Frame2, window_->Option1, window_->Option2})
         QCOMPARE(Background(widget), QColor(Qt::white));
-    QStringList after;
-    for (QWidget* control : untouchedControls())
-        after << OwnColours(control);
-    QCOMPARE(after, before);
+    QCOMPARE(untouchedColours(), before);
     QVERIFY(window_->SkinFramework1.journal().isEmpty());
     QVERIFY(window_->styleSheet().isEmpty());
 }
@@ -144,19 +148,14 @@ void SkinTest::skinFileColoursAndEngineCalls() {
     } else {
         QVERIFY(Fixtures::WriteFile(skinFile(), sheet));
     }
-    QStringList before;
-    for (QWidget* control : untouchedControls())
-        before << OwnColours(control);
+    const QStringList before = untouchedColours();
 
     ApplySkin(*window_, programFolder(), window_->SkinFramework1);
 
     for (const QWidget* widget : std::initializer_list<const QWidget*>{
              window_.get(), window_->Frame1, window_->Frame2, window_->Option1, window_->Option2})
         QCOMPARE(Background(widget), ButtonFace());
-    QStringList after;
-    for (QWidget* control : untouchedControls())
-        after << OwnColours(control);
-    QCOMPARE(after, before);
+    QCOMPARE(untouchedColours(), before);
 
     QCOMPARE(window_->SkinFramework1.journal(),
              (QStringList{"loadSkin(" + skinFile() + ", )", "options -> 0", "setOptions(1)",
