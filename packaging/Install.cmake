@@ -36,7 +36,7 @@ install(FILES "${CMAKE_CURRENT_LIST_DIR}/quillmere.desktop"
 
 # The icon is drawn in code; a small build tool renders it at the theme's usual sizes.
 add_executable(quillmere_render_icon "${CMAKE_CURRENT_LIST_DIR}/render_icon.cpp")
-target_link_libraries(quillmere_render_icon PRIVATE quillmere_core)
+target_link_libraries(quillmere_render_icon PRIVATE quillmere_app)
 set(quillmere_icon_sizes 16 22 24 32 48 64 128 256)
 set(quillmere_icon_dir "${CMAKE_BINARY_DIR}/packaging/icons/hicolor")
 set(quillmere_icon_files "")

@@ -1,6 +1,6 @@
 #include "app/PointerFiles.h"
 
-#include "convert/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "platform/Failure.h"
 #include "platform/WindowPointer.h"
 

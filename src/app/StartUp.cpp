@@ -4,12 +4,12 @@
 #include "app/ApplicationIcon.h"
 #include "app/ApplicationTitle.h"
 #include "app/Form1.h"
-#include "app/LocationLabels.h"
 #include "app/PointerFiles.h"
-#include "app/ProtectedSteps.h"
-#include "app/Settings.h"
 #include "app/Skin.h"
-#include "convert/PathHelpers.h"
+#include "core/LocationLabels.h"
+#include "core/PathHelpers.h"
+#include "core/ProtectedSteps.h"
+#include "core/Settings.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "platform/Dialogs.h"
@@ -83,17 +83,16 @@ void Form_Load(Form1& form, const StartUpEnvironment& environment) {
     steps.run(102, [&] { SetApplicationTitle(kProductName); });
 
     const QString handCursor = programFolder + QLatin1Char('/') + kHandCursorFile;
-    if (steps.test(
-            104, [&] { return FileExists(handCursor); }, true))
+    if (steps.testOrEnter(104, [&] { return FileExists(handCursor); }))
         steps.run(106, [&] { LoadHandCursor(form.pointer(), programFolder); });
 
     steps.run(108, [&] {
         OpenVendorPageByChance(form.dialogs(), environment.vendorUrl, environment.random);
     });
 
-    if (steps.test(110, SnapshotIsEmpty, true))
+    if (steps.testOrEnter(110, SnapshotIsEmpty))
         steps.run(110, environment.recordSampleFiles);
-    if (steps.test(130, SnapshotIsEmpty, true))
+    if (steps.testOrEnter(130, SnapshotIsEmpty))
         steps.run(130, environment.recordSampleFiles);
 
     steps.run(132, [&] { form.jobs->setColumnHeader(QStringLiteral("FLV File(s)")); });
@@ -117,8 +116,7 @@ void Form_Load(Form1& form, const StartUpEnvironment& environment) {
                                                      SettingKey::Option2, QStringLiteral("0"))));
     });
 
-    if (steps.test(
-            142, [&] { return form.Option1->isChecked(); }, true))
+    if (steps.testOrEnter(142, [&] { return form.Option1->isChecked(); }))
         steps.run(144, [&] { form.Frame2->setEnabled(true); });
     else
         steps.run(146, [&] { form.Frame2->setEnabled(false); });

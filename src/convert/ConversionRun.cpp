@@ -1,11 +1,11 @@
 #include "convert/ConversionRun.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
 #include "convert/EmbeddedTranscoder.h"
 #include "convert/ProcessRunner.h"
 #include "convert/TranscoderCommand.h"
 #include "convert/TranscoderFile.h"
+#include "core/LocationLabels.h"
+#include "core/ProtectedSteps.h"
 #include "joblist/JobListModel.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
@@ -89,11 +89,9 @@ private:
         const QString outputName = OutputFileName(rowText, separator);
 
         QString outputPath;
-        if (steps_.test(
-                146, [&] { return c_.option1.isChecked(); }, true)) {
+        if (steps_.testOrEnter(146, [&] { return c_.option1.isChecked(); })) {
             steps_.run(148, [&] { outputPath = c_.text1.text() + separator + outputName; });
-        } else if (steps_.test(
-                       150, [&] { return c_.option2.isChecked(); }, true)) {
+        } else if (steps_.testOrEnter(150, [&] { return c_.option2.isChecked(); })) {
             steps_.run(152, [&] {
                 outputPath = GetFolderPart(source, separator) + separator + outputName;
             });
@@ -109,8 +107,7 @@ private:
         RunOutcome outcome;
         steps_.run(162, [&] { outcome = runTranscoder(command, source, outputPath); });
 
-        if (steps_.test(
-                164, [&] { return !RowSucceeded(outcome, outputPath); }, true)) {
+        if (steps_.testOrEnter(164, [&] { return !RowSucceeded(outcome, outputPath); })) {
             steps_.run(166, [&] {
                 c_.dialogs.message(QStringLiteral("Failed to convert ") + c_.jobs.JobPath(i) +
                                        QStringLiteral("."),
@@ -172,16 +169,13 @@ bool IsSameFile(const QString& first, const QString& second) {
 
 void PushButton2_Click(bool& busy, const ConversionControls& controls) {
     ProtectedSteps steps(controls.dialogs, LocationLabel::StartConverting);
-    if (steps.test(
-            100, [&] { return busy; }, false))
+    if (steps.testOrSkip(100, [&] { return busy; }))
         return;
     steps.run(102, [&] { busy = true; });
-    if (steps.test(
-            104, [&] { return controls.jobs.JobCount() > 0; }, true)) {
-        if (steps.test(
-                106,
-                [&] { return FolderExists(controls.text1.text()) || controls.option2.isChecked(); },
-                true)) {
+    if (steps.testOrEnter(104, [&] { return controls.jobs.JobCount() > 0; })) {
+        if (steps.testOrEnter(106, [&] {
+                return FolderExists(controls.text1.text()) || controls.option2.isChecked();
+            })) {
             ConversionRun run(steps, controls);
             run.convertAll();
         } else {

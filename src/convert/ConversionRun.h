@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "convert/OutputFolderChoice.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
-#include "app/Settings.h"
-#include "convert/PathHelpers.h"
+#include "core/LocationLabels.h"
+#include "core/PathHelpers.h"
+#include "core/ProtectedSteps.h"
+#include "core/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 
@@ -63,15 +63,13 @@ void PushButton4_Click(Dialogs& dialogs, QLineEdit& text1) {
             GetSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolderDot, {});
     });
     steps.run(100, [&] { chosen = BrowseForFolder(dialogs, kBrowseFolderTitle, lastFolder); });
-    if (steps.test(
-            102, [&] { return chosen.isEmpty(); }, false))
+    if (steps.testOrSkip(102, [&] { return chosen.isEmpty(); }))
         return;
     steps.run(104, [&] {
         lastFolder = chosen;
         Save(SettingKey::LastFolderDot, chosen);
     });
-    if (steps.test(
-            104, [&] { return !chosen.endsWith(separator); }, true))
+    if (steps.testOrEnter(104, [&] { return !chosen.endsWith(separator); }))
         steps.run(106, [&] { text1.setText(chosen + separator); });
     else
         steps.run(108, [&] { text1.setText(chosen); });

@@ -1,7 +1,7 @@
 #include "convert/TranscoderFile.h"
 
 #include "convert/EmbeddedTranscoder.h"
-#include "convert/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "platform/Failure.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "joblist/AddFiles.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
-#include "convert/PathHelpers.h"
+#include "core/LocationLabels.h"
+#include "core/PathHelpers.h"
+#include "core/ProtectedSteps.h"
 #include "joblist/JobListModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -43,20 +43,17 @@ void PushButton1_Click(JobListModel& jobs, Dialogs& dialogs) {
         return;
     }
 
-    if (steps.test(
-            114, [&] { return dialog.fileName.isEmpty(); }, false))
+    if (steps.testOrSkip(114, [&] { return dialog.fileName.isEmpty(); }))
         return;
     QStringList parts;
     steps.run(116, [&] { parts = dialog.fileName.split(QChar(u'\0')); });
-    if (steps.test(
-            118, [&] { return parts.size() == 1; }, true)) {
+    if (steps.testOrEnter(118, [&] { return parts.size() == 1; })) {
         QString path;
         steps.run(120, [&] { path = parts.at(0); });
         steps.run(122, [&] { jobs.AddJob(path); });
         return;
     }
-    if (steps.test(
-            124, [&] { return parts.size() < 2; }, false))
+    if (steps.testOrSkip(124, [&] { return parts.size() < 2; }))
         return;
 
     // The first part is the folder, the others are the picked names.

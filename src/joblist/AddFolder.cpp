@@ -1,9 +1,9 @@
 #include "joblist/AddFolder.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
-#include "app/Settings.h"
-#include "convert/PathHelpers.h"
+#include "core/LocationLabels.h"
+#include "core/PathHelpers.h"
+#include "core/ProtectedSteps.h"
+#include "core/Settings.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
 #include "joblist/WalkSearch.h"
@@ -26,19 +26,14 @@ QStringList FolderRows(ProtectedSteps& steps, const QString& folder, WalkSearch&
         124, [&] { return search.take(folder); }, QStringList());
     for (const QString& name : names) {
         pump.doEventsWhenDue();
-        if (steps.test(
-                128, [&] { return name.startsWith(QLatin1Char('~')); }, true))
+        if (steps.testOrEnter(128, [&] { return name.startsWith(QLatin1Char('~')); }))
             continue;
         const QString path = steps.value(
             130, [&] { return folder + NativeSeparator() + name; }, QString());
         // Only a name starting with "." reads hidden, so only such a name is looked up.
-        if (steps.test(
-                134,
-                [&] {
-                    return !name.startsWith(QLatin1Char('.')) ||
-                           GetAttr(path) != kHiddenArchiveFile;
-                },
-                true))
+        if (steps.testOrEnter(134, [&] {
+                return !name.startsWith(QLatin1Char('.')) || GetAttr(path) != kHiddenArchiveFile;
+            }))
             rows.append(CollapseBackslashes(path));
     }
     return rows;
@@ -63,19 +58,16 @@ void PushButton3_Click(JobListModel& jobs, Dialogs& dialogs, WindowPointer& poin
                                   setting(SettingKey::Extension, QStringLiteral("flv")));
         },
         QString());
-    if (steps.test(
-            100, [&] { return !answer.isEmpty(); }, true))
+    if (steps.testOrEnter(100, [&] { return !answer.isEmpty(); }))
         steps.run(100, [&] { save(SettingKey::Extension, answer); });
-    if (steps.test(
-            102, [&] { return answer.isEmpty(); }, false))
+    if (steps.testOrSkip(102, [&] { return answer.isEmpty(); }))
         return;
     steps.run(104, [&] { save(SettingKey::Extension, answer); });
 
     steps.run(106, [&] { lastFolder = setting(SettingKey::LastFolder, QString()); });
     const QString chosen = steps.value(
         106, [&] { return dialogs.chooseFolder(kFolderDialogTitle, lastFolder); }, QString());
-    if (steps.test(
-            108, [&] { return chosen.isEmpty(); }, false))
+    if (steps.testOrSkip(108, [&] { return chosen.isEmpty(); }))
         return;
     steps.run(333, [&] { lastFolder = chosen; });
     steps.run(334, [&] { save(SettingKey::LastFolder, lastFolder); });

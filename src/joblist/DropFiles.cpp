@@ -1,6 +1,6 @@
 #include "joblist/DropFiles.h"
 
-#include "convert/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "joblist/FolderSearch.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"

@@ -1,8 +1,8 @@
 #include "joblist/FolderWalk.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
-#include "convert/PathHelpers.h"
+#include "core/LocationLabels.h"
+#include "core/PathHelpers.h"
+#include "core/ProtectedSteps.h"
 #include "joblist/Wildcard.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
@@ -159,8 +159,11 @@ public:
 
     void startListing() { listing_ = true; }
 
-    template <typename Test> bool test(int line, Test&& condition, bool onFailure) {
-        return listing_ ? condition() : reported_.test(line, condition, onFailure);
+    template <typename Test> bool testOrEnter(int line, Test&& condition) {
+        return listing_ ? condition() : reported_.testOrEnter(line, condition);
+    }
+    template <typename Test> bool testOrSkip(int line, Test&& condition) {
+        return listing_ ? condition() : reported_.testOrSkip(line, condition);
     }
     template <typename Step, typename T> T value(int line, Step&& step, T fallback) {
         return listing_ ? step() : reported_.value(line, step, std::move(fallback));
@@ -222,18 +225,15 @@ QStringList FolderWalk::listLevel(QStringList& level) {
         try {
             // One look-up tells whether the folder exists and which real folder it is.
             std::optional<FolderIdentity> lookedUp;
-            if (steps.test(
-                    108,
-                    [&] {
-                        lookedUp = FindFolder(folder);
-                        return !lookedUp;
-                    },
-                    false)) {
+            if (steps.testOrSkip(108, [&] {
+                    lookedUp = FindFolder(folder);
+                    return !lookedUp;
+                })) {
                 checked_.insert(folder, {false, false});
                 continue;
             }
-            if (steps.test(
-                    110, [&] { return QFile::encodeName(folder).size() >= kPathLimit; }, false))
+            if (steps.testOrSkip(110,
+                                 [&] { return QFile::encodeName(folder).size() >= kPathLimit; }))
                 continue;
             const std::optional<FolderIdentity> identity = steps.value(
                 112,
@@ -250,13 +250,10 @@ QStringList FolderWalk::listLevel(QStringList& level) {
                 continue;
             }
             std::optional<bool> refused;
-            const bool skip = steps.test(
-                116,
-                [&] {
-                    refused = !IsRootFolder(folder) && IsRefusedFolder(GetAttr(folder));
-                    return *refused;
-                },
-                false);
+            const bool skip = steps.testOrSkip(116, [&] {
+                refused = !IsRootFolder(folder) && IsRefusedFolder(GetAttr(folder));
+                return *refused;
+            });
             if (lookedUp && refused)
                 checked_.insert(folder, {true, *refused});
             if (skip)
@@ -287,16 +284,13 @@ void FolderWalk::collect(const QStringList& found, QStringList& folders) {
     for (const QString& folder : found) {
         const auto known = checked_.constFind(folder);
         const bool listed = known != checked_.constEnd();
-        if (steps_.test(
-                154, [&] { return listed ? known->exists : FolderExists(folder); }, true)) {
+        if (steps_.testOrEnter(154,
+                               [&] { return listed ? known->exists : FolderExists(folder); })) {
             steps_.run(156, DoEvents);
-            if (steps_.test(
-                    158,
-                    [&] {
-                        return listed ? !known->refused
-                                      : IsRootFolder(folder) || !IsRefusedFolder(GetAttr(folder));
-                    },
-                    false))
+            if (steps_.testOrSkip(158, [&] {
+                    return listed ? !known->refused
+                                  : IsRootFolder(folder) || !IsRefusedFolder(GetAttr(folder));
+                }))
                 folders.append(folder);
         }
     }

@@ -1,7 +1,7 @@
 #include "joblist/RemoveJobs.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
+#include "core/LocationLabels.h"
+#include "core/ProtectedSteps.h"
 #include "joblist/JobListModel.h"
 #include "platform/WindowPointer.h"
 

@@ -1,9 +1,9 @@
 #include "samples/SampleFiles.h"
 
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
-#include "app/Settings.h"
-#include "convert/PathHelpers.h"
+#include "core/LocationLabels.h"
+#include "core/PathHelpers.h"
+#include "core/ProtectedSteps.h"
+#include "core/Settings.h"
 #include "joblist/FolderSearch.h"
 #include "joblist/JobListModel.h"
 #include "platform/Dialogs.h"

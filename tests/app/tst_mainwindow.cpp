@@ -1,8 +1,8 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
+#include "core/Settings.h"
 #include "joblist/JobListModel.h"
 #include "platform/QtDialogs.h"
 

@@ -2,8 +2,8 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
-#include "app/LocationLabels.h"
 #include "convert/EmbeddedTranscoder.h"
+#include "core/LocationLabels.h"
 #include "joblist/JobListModel.h"
 #include "platform/TextProgressBar.h"
 

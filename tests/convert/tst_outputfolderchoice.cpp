@@ -2,9 +2,9 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
-#include "app/LocationLabels.h"
-#include "app/Settings.h"
 #include "convert/OutputFolderChoice.h"
+#include "core/LocationLabels.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFrame>

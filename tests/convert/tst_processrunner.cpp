@@ -1,9 +1,9 @@
 #include "Fixtures.h"
 #include "TestMain.h"
 #include "convert/EmbeddedTranscoder.h"
-#include "convert/PathHelpers.h"
 #include "convert/ProcessRunner.h"
 #include "convert/TranscoderCommand.h"
+#include "core/PathHelpers.h"
 #include "platform/TextProgressBar.h"
 
 #include <QFile>

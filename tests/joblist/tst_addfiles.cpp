@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
-#include "app/LocationLabels.h"
+#include "core/LocationLabels.h"
 #include "joblist/AddFiles.h"
 #include "joblist/JobListModel.h"
 #include "platform/Failure.h"

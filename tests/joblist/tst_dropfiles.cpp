@@ -2,7 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "joblist/DropFiles.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"

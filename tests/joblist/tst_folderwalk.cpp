@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
-#include "app/LocationLabels.h"
+#include "core/LocationLabels.h"
 #include "joblist/FolderWalk.h"
 
 #include <QScopeGuard>

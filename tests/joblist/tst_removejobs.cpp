@@ -2,7 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
-#include "app/LocationLabels.h"
+#include "core/LocationLabels.h"
 #include "platform/Failure.h"
 
 #include <QAbstractItemModelTester>

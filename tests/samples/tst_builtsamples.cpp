@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 #include "TestMain.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "samples/SampleFiles.h"
 #include "samples/Scramble.h"
 

@@ -2,9 +2,9 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/ApplicationTitle.h"
-#include "app/ErrorReport.h"
-#include "app/LocationLabels.h"
-#include "app/ProtectedSteps.h"
+#include "core/ErrorReport.h"
+#include "core/LocationLabels.h"
+#include "core/ProtectedSteps.h"
 #include "platform/Failure.h"
 
 class ErrorReportTest : public QObject {
@@ -63,8 +63,7 @@ void ErrorReportTest::failingBlockTestEntersTheBlock() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::FormLoad);
     bool entered = false;
-    if (steps.test(
-            104, [&]() -> bool { throw Failure(5, "test failed"); }, true))
+    if (steps.testOrEnter(104, [&]() -> bool { throw Failure(5, "test failed"); }))
         entered = true;
     QVERIFY(entered);
     QCOMPARE(dialogs.errorReports().size(), 1);
@@ -75,8 +74,7 @@ void ErrorReportTest::failingOneLineTestSkipsItsAction() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::AddFolder);
     bool stopped = false;
-    if (steps.test(
-            102, [&]() -> bool { throw Failure(5, "test failed"); }, false))
+    if (steps.testOrSkip(102, [&]() -> bool { throw Failure(5, "test failed"); }))
         stopped = true;
     QVERIFY(!stopped);
     QCOMPARE(dialogs.errorReports().size(), 1);

@@ -1,4 +1,4 @@
-#include "convert/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 #include "platform/Failure.h"
 

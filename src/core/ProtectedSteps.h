@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "platform/Failure.h"
 
 #include <QString>
@@ -33,12 +33,17 @@ public:
         return guard(line, std::forward<Step>(step), std::move(fallback));
     }
 
-    // A conditional. onFailure is what a failing test counts as: true for a test that
-    // governs a block (the block runs, as if the test had held), false for a one-line
-    // test whose single action is then skipped.
-    template <typename Test> bool test(int line, Test&& condition, bool onFailure) {
+    // A test that governs a block: when evaluating it fails, the block runs, as if the
+    // test had held.
+    template <typename Test> bool testOrEnter(int line, Test&& condition) {
         return guard(
-            line, [&]() -> bool { return condition(); }, onFailure);
+            line, [&]() -> bool { return condition(); }, true);
+    }
+
+    // A one-line test: when evaluating it fails, its single action is skipped.
+    template <typename Test> bool testOrSkip(int line, Test&& condition) {
+        return guard(
+            line, [&]() -> bool { return condition(); }, false);
     }
 
     const QString& locationLabel() const { return label_; }

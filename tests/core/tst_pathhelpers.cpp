@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 #include "TestMain.h"
-#include "convert/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "platform/Failure.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 #include "TestMain.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "platform/Failure.h"
 
 #include <QFile>
