@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const kCloseDuringRun = "--close-during-run";
@@ -28,12 +30,12 @@ const char* const kCloseDuringRun = "--close-during-run";
 QList<qint64> ProcessesNaming(const QString& path) {
     QList<qint64> found;
     const QByteArray needle = QFile::encodeName(path);
-    QDirIterator proc("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
     while (proc.hasNext()) {
         const QString entry = proc.next();
         bool isNumber = false;
         const qint64 pid = QFileInfo(entry).fileName().toLongLong(&isNumber);
-        QFile commandLine(entry + "/cmdline");
+        QFile commandLine(entry + u"/cmdline"_s);
         if (isNumber && pid != QCoreApplication::applicationPid() &&
             commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(needle))
             found.append(pid);
@@ -74,14 +76,14 @@ private slots:
 void MainWindowTest::convertsTheSamplesFromTheRealWindow() {
     // A copy of the program folder's example files, so the results land in a temporary place.
     QTemporaryDir programFolder;
-    QDir().mkpath(programFolder.filePath("Samples"));
-    QDirIterator samples(Fixtures::ProgramFolder() + "/Samples", QDir::Files);
+    QDir().mkpath(programFolder.filePath(u"Samples"_s));
+    QDirIterator samples(Fixtures::ProgramFolder() + u"/Samples"_s, QDir::Files);
     QStringList names;
     while (samples.hasNext()) {
         samples.next();
         names << samples.fileName();
         QVERIFY(QFile::copy(samples.filePath(),
-                            programFolder.filePath("Samples/" + samples.fileName())));
+                            programFolder.filePath(u"Samples/"_s + samples.fileName())));
     }
     QCOMPARE(names.size(), 3);
 
@@ -101,28 +103,30 @@ void MainWindowTest::convertsTheSamplesFromTheRealWindow() {
     QTest::mouseClick(window.Option2, Qt::LeftButton);
     QVERIFY(window.Option2->isChecked());
     QVERIFY(!window.Frame2->isEnabled());
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option2, {}), "True");
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option2, {}),
+             u"True"_s);
 
     QTest::mouseClick(window.PushButton2, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages().value(dialogs.messages().size() - 1),
-                              QString("Done."), 60000);
-    QCOMPARE(dialogs.messages(), QStringList{"Done."});
+                              QString(u"Done."_s), 60000);
+    QCOMPARE(dialogs.messages(), QStringList{u"Done."_s});
     for (const QString& name : names) {
         const QString mp3 =
-            programFolder.filePath("Samples/" + QFileInfo(name).completeBaseName() + ".mp3");
-        QCOMPARE(Fixtures::AudioCodec(mp3), "mp3");
+            programFolder.filePath(u"Samples/"_s + QFileInfo(name).completeBaseName() + u".mp3"_s);
+        QCOMPARE(Fixtures::AudioCodec(mp3), u"mp3"_s);
     }
     QVERIFY(dialogs.errorReports().isEmpty());
 }
 
 void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
     QTemporaryDir dir;
-    const QString source = dir.filePath("waits forever.flv");
+    const QString source = dir.filePath(u"waits forever.flv"_s);
     QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {kCloseDuringRun, source});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kCloseDuringRun), source});
     QVERIFY(child.waitForStarted());
     QVERIFY2(child.waitForFinished(60000), "the program did not end when its window was closed");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -137,8 +141,10 @@ void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesNaming(source).isEmpty(), 30000);
 
     // What the child stored before closing is intact.
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option2, {}), "True");
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option1, {}), "False");
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option2, {}),
+             u"True"_s);
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option1, {}),
+             u"False"_s);
 }
 
 int main(int argc, char* argv[]) {
@@ -149,9 +155,9 @@ int main(int argc, char* argv[]) {
         return CloseDuringRun(QFile::decodeName(argv[2]));
     }
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    QDir().mkpath(home.filePath("temp"));
-    qputenv("TEMP", QFile::encodeName(home.filePath("temp")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"config"_s)));
+    QDir().mkpath(home.filePath(u"temp"_s));
+    qputenv("TEMP", QFile::encodeName(home.filePath(u"temp"_s)));
     QApplication app(argc, argv);
     MainWindowTest test;
     QTEST_SET_MAIN_SOURCE_PATH

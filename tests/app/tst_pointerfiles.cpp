@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 class PointerFilesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -22,7 +24,7 @@ private slots:
     void unreadableHandCursorFails();
 
 private:
-    static QString built(const QString& name) { return Fixtures::ProgramFolder() + '/' + name; }
+    static QString built(const QString& name) { return Fixtures::ProgramFolder() + u'/' + name; }
 };
 
 void PointerFilesTest::builtFilesAreReadPictures_data() {

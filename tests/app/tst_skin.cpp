@@ -18,6 +18,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QColor Background(const QWidget* widget) {
@@ -111,15 +113,15 @@ void SkinTest::withoutSkinFileNothingChanges_data() {
 
 void SkinTest::withoutSkinFileNothingChanges() {
     QFETCH(QString, what);
-    const QString x = programFolder() + "/x";
+    const QString x = programFolder() + u"/x"_s;
     if (!what.isEmpty())
         QVERIFY(QDir().mkpath(x));
-    if (what == "folder o.cjs")
+    if (what == u"folder o.cjs"_s)
         QVERIFY(QDir().mkpath(skinFile()));
-    if (what == "pipe")
+    if (what == u"pipe"_s)
         QCOMPARE(::mkfifo(QFile::encodeName(skinFile()).constData(), 0644), 0);
-    if (what == "dangling link")
-        QVERIFY(QFile::link(x + "/gone.cjs", skinFile()));
+    if (what == u"dangling link"_s)
+        QVERIFY(QFile::link(x + u"/gone.cjs"_s, skinFile()));
 
     const QStringList before = untouchedColours();
     ApplySkin(*window_, programFolder(), window_->SkinFramework1);
@@ -142,9 +144,9 @@ void SkinTest::skinFileColoursAndEngineCalls() {
     QFETCH(bool, throughLink);
     const QByteArray sheet = ExampleSkin();
     if (throughLink) {
-        QVERIFY(Fixtures::WriteFile(root_->filePath("skins/blue.qss"), sheet));
-        QVERIFY(QDir().mkpath(programFolder() + "/x"));
-        QVERIFY(QFile::link(root_->filePath("skins/blue.qss"), skinFile()));
+        QVERIFY(Fixtures::WriteFile(root_->filePath(u"skins/blue.qss"_s), sheet));
+        QVERIFY(QDir().mkpath(programFolder() + u"/x"_s));
+        QVERIFY(QFile::link(root_->filePath(u"skins/blue.qss"_s), skinFile()));
     } else {
         QVERIFY(Fixtures::WriteFile(skinFile(), sheet));
     }
@@ -158,8 +160,9 @@ void SkinTest::skinFileColoursAndEngineCalls() {
     QCOMPARE(untouchedColours(), before);
 
     QCOMPARE(window_->SkinFramework1.journal(),
-             (QStringList{"loadSkin(" + skinFile() + ", )", "options -> 0", "setOptions(1)",
-                          "setEnabled(true)", "setStyledControls(true)", "applyWindow(Form1)"}));
+             (QStringList{u"loadSkin("_s + skinFile() + u", )"_s, u"options -> 0"_s,
+                          u"setOptions(1)"_s, u"setEnabled(true)"_s, u"setStyledControls(true)"_s,
+                          u"applyWindow(Form1)"_s}));
     QCOMPARE(window_->styleSheet(), QString::fromUtf8(sheet));
 }
 
@@ -168,8 +171,9 @@ void SkinTest::otherOptionFlagsAreKept() {
     window_->SkinFramework1.setOptions(6);
     ApplySkin(*window_, programFolder(), window_->SkinFramework1);
     const QStringList journal = window_->SkinFramework1.journal();
-    QCOMPARE(journal.mid(1, 4), (QStringList{"loadSkin(" + skinFile() + ", )", "options -> 6",
-                                             "setOptions(7)", "setEnabled(true)"}));
+    QCOMPARE(journal.mid(1, 4),
+             (QStringList{u"loadSkin("_s + skinFile() + u", )"_s, u"options -> 6"_s,
+                          u"setOptions(7)"_s, u"setEnabled(true)"_s}));
 }
 
 void SkinTest::coloursChangeBeforeTheEngineLoads() {
@@ -180,7 +184,8 @@ void SkinTest::coloursChangeBeforeTheEngineLoads() {
     for (const QWidget* widget : std::initializer_list<const QWidget*>{
              window_.get(), window_->Frame1, window_->Frame2, window_->Option1, window_->Option2})
         QCOMPARE(Background(widget), ButtonFace());
-    QCOMPARE(window_->SkinFramework1.journal(), QStringList{"loadSkin(" + skinFile() + ", )"});
+    QCOMPARE(window_->SkinFramework1.journal(),
+             QStringList{u"loadSkin("_s + skinFile() + u", )"_s});
     QVERIFY(window_->styleSheet().isEmpty());
 }
 
@@ -189,9 +194,10 @@ void SkinTest::controlOrderOfTheWindow() {
     for (const QWidget* control : WindowControls(*window_))
         names << control->objectName();
     // No parts of composite controls (the list's scroll bars and header, say).
-    QCOMPARE(names, (QStringList{"ListView1", "ProgressBar1", "PushButton1", "PushButton3",
-                                 "PushButton2", "PushButton7", "PushButton8", "Frame1", "Frame2",
-                                 "Text1", "PushButton4", "Option1", "Option2"}));
+    QCOMPARE(names,
+             (QStringList{u"ListView1"_s, u"ProgressBar1"_s, u"PushButton1"_s, u"PushButton3"_s,
+                          u"PushButton2"_s, u"PushButton7"_s, u"PushButton8"_s, u"Frame1"_s,
+                          u"Frame2"_s, u"Text1"_s, u"PushButton4"_s, u"Option1"_s, u"Option2"_s}));
 }
 
 void SkinTest::exampleSkinShows() {
@@ -252,10 +258,11 @@ void SkinTest::engineFailures() {
     QFETCH(QString, variant);
     QFETCH(int, number);
     QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
-    QVERIFY(Fixtures::WriteFile(programFolder() + "/latin1.cjs", "QLabel { color: #f\xe9\xe9 }"));
+    QVERIFY(
+        Fixtures::WriteFile(programFolder() + u"/latin1.cjs"_s, "QLabel { color: #f\xe9\xe9 }"));
     SkinEngine engine;
     try {
-        engine.loadSkin(programFolder() + '/' + file, variant);
+        engine.loadSkin(programFolder() + u'/' + file, variant);
         QFAIL("the engine took a skin it cannot load");
     } catch (const Failure& failure) {
         QCOMPARE(failure.number(), number);

@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct StartedWindow {
@@ -77,31 +79,33 @@ void StartUpTest::init() {
 }
 
 void StartUpTest::firstStart() {
-    for (const char* name : {"a.flv", "b.flv", "c.flv"})
-        QVERIFY(Fixtures::WriteFile(programFolder.filePath(QStringLiteral("Samples/") + name)));
+    for (const QString& name : {u"a.flv"_s, u"b.flv"_s, u"c.flv"_s})
+        QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/"_s + name)));
     StartedWindow window(programFolder.path());
     QAbstractItemModelTester tester(window.form.jobs);
     window.start();
 
-    QVERIFY2(window.dialogs.shown.isEmpty(), qPrintable(window.dialogs.errorReports().join("\n")));
-    QCOMPARE(window.form.windowTitle(), "Quillmere");
+    QVERIFY2(window.dialogs.shown.isEmpty(),
+             qPrintable(window.dialogs.errorReports().join(u"\n"_s)));
+    QCOMPARE(window.form.windowTitle(), u"Quillmere"_s);
     QVERIFY(!window.form.windowIcon().isNull());
-    QCOMPARE(QGuiApplication::applicationDisplayName(), "Quillmere");
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/";
+    QCOMPARE(QGuiApplication::applicationDisplayName(), u"Quillmere"_s);
+    const QString desktop =
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u"/"_s;
     QCOMPARE(window.form.Text1->text(), desktop);
     QCOMPARE(Stored(SettingKey::OutputFolder), desktop);
     QVERIFY(!Stored(SettingKey::Snapshot).isEmpty());
-    QVERIFY(Stored(SettingKey::Snapshot) != "<absent>");
+    QVERIFY(Stored(SettingKey::Snapshot) != u"<absent>"_s);
     QCOMPARE(window.recordings, 1);
     QCOMPARE(window.form.jobs->JobCount(), 0);
     QCOMPARE(window.form.jobs->columnCount(), 1);
-    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), "FLV File(s)");
+    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
     QCOMPARE(window.form.ListView1->header()->sectionSize(0), TwipsToPixels(6500, &window.form));
     QVERIFY(window.form.Option1->isChecked());
     QVERIFY(!window.form.Option2->isChecked());
     QVERIFY(window.form.Frame2->isEnabled());
     // Start-up reads the options; only the output folder and the recording are written.
-    QCOMPARE(Stored(SettingKey::Option1), "<absent>");
+    QCOMPARE(Stored(SettingKey::Option1), u"<absent>"_s);
 }
 
 void StartUpTest::storedValuesComeBack_data() {
@@ -138,7 +142,7 @@ void StartUpTest::storedValuesComeBack() {
     QFETCH(bool, option1Selected);
     QFETCH(bool, option2Selected);
     QFETCH(int, reportLine);
-    Store(SettingKey::Snapshot, "recorded before");
+    Store(SettingKey::Snapshot, u"recorded before"_s);
     Store(SettingKey::OutputFolder, outputFolder);
     Store(SettingKey::Option1, option1);
     Store(SettingKey::Option2, option2);
@@ -152,35 +156,35 @@ void StartUpTest::storedValuesComeBack() {
     QCOMPARE(window.form.Frame2->isEnabled(), option1Selected);
     const QStringList reports = window.dialogs.errorReports();
     if (reportLine == 0) {
-        QVERIFY2(reports.isEmpty(), qPrintable(reports.join("\n")));
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(u"\n"_s)));
     } else {
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports[0].startsWith(
-                     "Type mismatch\r\nin Tarnwick2021/08/31.Form1.Form_Load at line " +
+                     u"Type mismatch\r\nin Tarnwick2021/08/31.Form1.Form_Load at line "_s +
                      QString::number(reportLine)),
                  qPrintable(reports[0]));
     }
 }
 
 void StartUpTest::storedSnapshotIsNeverRecordedAgain() {
-    QVERIFY(Fixtures::WriteFile(programFolder.filePath("Samples/new.flv")));
-    Store(SettingKey::Snapshot, "anything");
+    QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/new.flv"_s)));
+    Store(SettingKey::Snapshot, u"anything"_s);
     StartedWindow window(programFolder.path());
     window.start();
     QCOMPARE(window.recordings, 0);
-    QCOMPARE(Stored(SettingKey::Snapshot), "anything");
+    QCOMPARE(Stored(SettingKey::Snapshot), u"anything"_s);
 }
 
 void StartUpTest::emptySampleFolderIsRecordedAgainAtTheSecondTest() {
     StartedWindow window(programFolder.path());
     window.start();
     QCOMPARE(window.recordings, 2);
-    QCOMPARE(Stored(SettingKey::Snapshot), "");
+    QCOMPARE(Stored(SettingKey::Snapshot), u""_s);
     QVERIFY(window.dialogs.shown.isEmpty());
 }
 
 void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
-    QVERIFY(Fixtures::WriteFile(programFolder.filePath("Samples/a.flv")));
+    QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/a.flv"_s)));
     // A folder where the settings file belongs: reads give defaults, writes fail.
     const QString settingsFile = Fixtures::SettingsFilePath();
     QFile::remove(settingsFile);
@@ -192,10 +196,10 @@ void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
     QCOMPARE(window.recordings, 2);
     const QStringList reports = window.dialogs.errorReports();
     QVERIFY(reports.size() >= 2);
-    QVERIFY2(reports[0].contains("Form_Load at line 110"), qPrintable(reports[0]));
-    QVERIFY2(reports[1].contains("Form_Load at line 130"), qPrintable(reports[1]));
+    QVERIFY2(reports[0].contains(u"Form_Load at line 110"_s), qPrintable(reports[0]));
+    QVERIFY2(reports[1].contains(u"Form_Load at line 130"_s), qPrintable(reports[1]));
     // Start-up still finished.
-    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), "FLV File(s)");
+    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
     QVERIFY(window.form.Frame2->isEnabled());
 }
 
@@ -205,7 +209,7 @@ void StartUpTest::handCursor_data() {
     QTest::addColumn<int>("reportLine");
     QTest::newRow("no file") << QByteArray() << false << 0;
     QTest::newRow("not a cursor") << QByteArray("definitely not a picture") << false << 106;
-    QFile real(Fixtures::ProgramFolder() + "/HAND-M.CUR");
+    QFile real(Fixtures::ProgramFolder() + u"/HAND-M.CUR"_s);
     QVERIFY(real.open(QIODevice::ReadOnly));
     QTest::newRow("the program's own") << real.readAll() << true << 0;
 }
@@ -214,16 +218,16 @@ void StartUpTest::handCursor() {
     QFETCH(QByteArray, content);
     QFETCH(bool, loaded);
     QFETCH(int, reportLine);
-    Store(SettingKey::Snapshot, "recorded before");
+    Store(SettingKey::Snapshot, u"recorded before"_s);
     if (!content.isEmpty())
-        QVERIFY(Fixtures::WriteFile(programFolder.filePath("HAND-M.CUR"), content));
+        QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"HAND-M.CUR"_s), content));
     StartedWindow window(programFolder.path());
     window.start();
     QCOMPARE(window.form.pointer().hasCustomCursor(), loaded);
     const QStringList reports = window.dialogs.errorReports();
     QCOMPARE(reports.size(), reportLine ? 1 : 0);
     if (reportLine)
-        QVERIFY(reports[0].contains("at line 106"));
+        QVERIFY(reports[0].contains(u"at line 106"_s));
 }
 
 void StartUpTest::vendorPageOpensAboutOnceInAHundredStarts() {
@@ -232,22 +236,22 @@ void StartUpTest::vendorPageOpensAboutOnceInAHundredStarts() {
     for (quint32 start = 0; start < 10000; ++start) {
         QRandomGenerator generator(start * 7919u + 13u);
         const qsizetype before = dialogs.openedUrls.size();
-        OpenVendorPageByChance(dialogs, "https://vendor.invalid/",
+        OpenVendorPageByChance(dialogs, u"https://vendor.invalid/"_s,
                                [&] { return generator.generateDouble(); });
         const qsizetype opened = dialogs.openedUrls.size() - before;
         QVERIFY(opened <= 1);
         opens += int(opened);
     }
     QVERIFY2(opens >= 70 && opens <= 130, qPrintable(QString::number(opens)));
-    QCOMPARE(dialogs.openedUrls.first(), QUrl("https://vendor.invalid/"));
+    QCOMPARE(dialogs.openedUrls.first(), QUrl(u"https://vendor.invalid/"_s));
 }
 
 void StartUpTest::vendorPageNeedsAnAddress() {
     ScriptedDialogs dialogs;
-    OpenVendorPageByChance(dialogs, "https://vendor.invalid/", [] { return 0.065; });
+    OpenVendorPageByChance(dialogs, u"https://vendor.invalid/"_s, [] { return 0.065; });
     QCOMPARE(dialogs.openedUrls.size(), 1);
-    OpenVendorPageByChance(dialogs, "", [] { return 0.065; });
-    OpenVendorPageByChance(dialogs, "https://vendor.invalid/", [] { return 0.07; });
+    OpenVendorPageByChance(dialogs, u""_s, [] { return 0.065; });
+    OpenVendorPageByChance(dialogs, u"https://vendor.invalid/"_s, [] { return 0.07; });
     QCOMPARE(dialogs.openedUrls.size(), 1);
 }
 

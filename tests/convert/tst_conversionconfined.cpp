@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+using namespace Qt::StringLiterals;
+
 // Conversion runs where the system refuses something: a folder the user cannot write to,
 // and a temporary folder whose files cannot be executed. Both need rights that a test
 // running as root does not lack, so this test program runs itself again, confined: as an
@@ -69,7 +71,7 @@ void ConversionConfinedTest::initTestCase() {
     QVERIFY(work.isValid());
     // The unprivileged run must reach the source and its folders.
     QVERIFY(QFile::setPermissions(work.path(), QFileDevice::Permissions(0x7755)));
-    source = work.filePath("clip.flv");
+    source = work.filePath(u"clip.flv"_s);
     QVERIFY(Fixtures::MakeFlv(source));
 }
 
@@ -81,14 +83,14 @@ void ConversionConfinedTest::unwritableOutputFolderFailsTheRow() {
         const Result result =
             Convert(confinedSource, qEnvironmentVariable("QUILLMERE_CONFINED_OUTPUT"));
         QCOMPARE(result.messages,
-                 QStringList({"Failed to convert " + confinedSource + ".", "Done."}));
-        QVERIFY2(result.details[0].contains("Permission denied"), qPrintable(result.details[0]));
+                 QStringList({u"Failed to convert "_s + confinedSource + u"."_s, u"Done."_s}));
+        QVERIFY2(result.details[0].contains(u"Permission denied"_s), qPrintable(result.details[0]));
         QVERIFY(result.reports.isEmpty());
         QVERIFY(!result.busy);
         QVERIFY(!QFileInfo::exists(TranscoderPath()));
         return;
     }
-    const QString out = work.filePath("locked");
+    const QString out = work.filePath(u"locked"_s);
     QVERIFY(QDir().mkpath(out));
     // Read and search only, for everybody; root's folder besides.
     QVERIFY(QFile::setPermissions(out, QFileDevice::Permissions(0x5555)));
@@ -96,7 +98,7 @@ void ConversionConfinedTest::unwritableOutputFolderFailsTheRow() {
     qputenv("QUILLMERE_CONFINED_OUTPUT", QFile::encodeName(out));
     QByteArray output;
     const int code = Fixtures::RunUnprivileged(QCoreApplication::applicationFilePath(),
-                                               {"unwritableOutputFolderFailsTheRow"}, &output);
+                                               {u"unwritableOutputFolderFailsTheRow"_s}, &output);
     qunsetenv("QUILLMERE_CONFINED_SOURCE");
     qunsetenv("QUILLMERE_CONFINED_OUTPUT");
     QVERIFY2(code == 0, output.constData());
@@ -118,33 +120,34 @@ void ConversionConfinedTest::noexecTemporaryFolderRetriesFromTheCache() {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         const QString confinedSource = qEnvironmentVariable("QUILLMERE_CONFINED_SOURCE");
         const Result result = Convert(confinedSource, {});
-        QCOMPARE(result.messages, QStringList{"Done."});
+        QCOMPARE(result.messages, QStringList{u"Done."_s});
         QVERIFY(result.reports.isEmpty());
         QString output = confinedSource;
-        output.replace(".flv", ".mp3");
-        QCOMPARE(Fixtures::AudioCodec(output), "mp3");
+        output.replace(u".flv"_s, u".mp3"_s);
+        QCOMPARE(Fixtures::AudioCodec(output), u"mp3"_s);
         // Both copies are gone: the refused one and the one in the cache folder.
         QVERIFY(QDir(noexec).isEmpty());
-        QVERIFY(QDir(cache.filePath("quillmere")).isEmpty());
+        QVERIFY(QDir(cache.filePath(u"quillmere"_s)).isEmpty());
         return;
     }
-    if (!Fixtures::IsRoot() || QStandardPaths::findExecutable("unshare").isEmpty())
+    if (!Fixtures::IsRoot() || QStandardPaths::findExecutable(u"unshare"_s).isEmpty())
         QSKIP("mounting a noexec folder needs root and unshare");
     // Inside a chroot the root is no mount point and cannot be made private.
-    if (QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) != 0)
+    if (QProcess::execute(u"unshare"_s,
+                          {u"--mount"_s, u"--propagation"_s, u"private"_s, u"true"_s}) != 0)
         QSKIP("this machine cannot make a private mount namespace");
-    const QString mountPoint = work.filePath("noexec");
+    const QString mountPoint = work.filePath(u"noexec"_s);
     QVERIFY(QDir().mkpath(mountPoint));
     QProcess confined;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QUILLMERE_CONFINED_SOURCE", source);
-    environment.insert("QUILLMERE_CONFINED_NOEXEC", mountPoint);
+    environment.insert(u"QUILLMERE_CONFINED_SOURCE"_s, source);
+    environment.insert(u"QUILLMERE_CONFINED_NOEXEC"_s, mountPoint);
     confined.setProcessEnvironment(environment);
     confined.setProcessChannelMode(QProcess::MergedChannels);
-    confined.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
-                               "mount -t tmpfs -o noexec,mode=0700 quillmere-test \"$1\" && "
-                               "exec \"$2\" noexecTemporaryFolderRetriesFromTheCache",
-                               "sh", mountPoint, QCoreApplication::applicationFilePath()});
+    confined.start(u"unshare"_s, {u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                                  u"mount -t tmpfs -o noexec,mode=0700 quillmere-test \"$1\" && "_s
+                                  u"exec \"$2\" noexecTemporaryFolderRetriesFromTheCache"_s,
+                                  u"sh"_s, mountPoint, QCoreApplication::applicationFilePath()});
     QVERIFY(confined.waitForFinished(120000));
     const QByteArray output = confined.readAll();
     QVERIFY2(confined.exitStatus() == QProcess::NormalExit && confined.exitCode() == 0,
@@ -152,7 +155,7 @@ void ConversionConfinedTest::noexecTemporaryFolderRetriesFromTheCache() {
     QVERIFY2(output.contains(
                  "PASS   : ConversionConfinedTest::noexecTemporaryFolderRetriesFromTheCache"),
              output.constData());
-    QCOMPARE(Fixtures::AudioCodec(work.filePath("clip.mp3")), "mp3");
+    QCOMPARE(Fixtures::AudioCodec(work.filePath(u"clip.mp3"_s)), u"mp3"_s);
 }
 
 QUILLMERE_TEST_MAIN(ConversionConfinedTest)

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The controls a run reads and drives, without the window around them.
@@ -34,7 +36,7 @@ struct Bench {
 
     Bench() {
         option1->setChecked(true);
-        bar.setBarText("Progress Bar");
+        bar.setBarText(u"Progress Bar"_s);
     }
     void useOption2() { option2->setChecked(true); }
     void run() {
@@ -92,9 +94,9 @@ private:
 
 void ConversionRunTest::initTestCase() {
     QVERIFY(media.isValid());
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(media.filePath("cache")));
-    clip = media.filePath("clip.flv");
-    silent = media.filePath("silent.flv");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(media.filePath(u"cache"_s)));
+    clip = media.filePath(u"clip.flv"_s);
+    silent = media.filePath(u"silent.flv"_s);
     QVERIFY(Fixtures::MakeFlv(clip));
     QVERIFY(Fixtures::MakeFlv(silent, 1.0, false));
 }
@@ -124,19 +126,21 @@ void ConversionRunTest::convertsEveryRowInOrder_data() {
 void ConversionRunTest::convertsEveryRowInOrder() {
     QFETCH(bool, option1);
     Bench bench;
-    const QStringList sources{copyClip("one/a.flv"), copyClip("two/talk.part2.flv"),
-                              copyClip("one/c.flv")};
+    const QStringList sources{copyClip(u"one/a.flv"_s), copyClip(u"two/talk.part2.flv"_s),
+                              copyClip(u"one/c.flv"_s)};
     QStringList outputs;
     if (option1) {
-        QVERIFY(QDir().mkpath(work->filePath("out")));
-        bench.text1.setText(work->filePath("out/"));
-        outputs = QStringList{work->filePath("out/a.mp3"), work->filePath("out/talk.part2.mp3"),
-                              work->filePath("out/c.mp3")};
+        QVERIFY(QDir().mkpath(work->filePath(u"out"_s)));
+        bench.text1.setText(work->filePath(u"out/"_s));
+        outputs =
+            QStringList{work->filePath(u"out/a.mp3"_s), work->filePath(u"out/talk.part2.mp3"_s),
+                        work->filePath(u"out/c.mp3"_s)};
     } else {
         bench.useOption2();
-        bench.text1.setText(work->filePath("not there"));
-        outputs = QStringList{work->filePath("one/a.mp3"), work->filePath("two/talk.part2.mp3"),
-                              work->filePath("one/c.mp3")};
+        bench.text1.setText(work->filePath(u"not there"_s));
+        outputs =
+            QStringList{work->filePath(u"one/a.mp3"_s), work->filePath(u"two/talk.part2.mp3"_s),
+                        work->filePath(u"one/c.mp3"_s)};
     }
     bench.jobs.AddJobs(sources);
 
@@ -157,7 +161,7 @@ void ConversionRunTest::convertsEveryRowInOrder() {
         bool busy = false;
     } atDone;
     bench.dialogs.whileShown = [&](const ScriptedDialogs::Shown& shown) {
-        if (shown.text != "Done.")
+        if (shown.text != u"Done."_s)
             return;
         atDone = {bench.bar.barValue(), bench.bar.barText(), bench.pointer.value(),
                   QFileInfo::exists(TranscoderPath()), bench.busy};
@@ -165,10 +169,10 @@ void ConversionRunTest::convertsEveryRowInOrder() {
 
     bench.run();
 
-    QCOMPARE(bench.dialogs.messages(), QStringList{"Done."});
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
     QVERIFY(bench.dialogs.errorReports().isEmpty());
     for (const QString& output : outputs)
-        QCOMPARE(Fixtures::AudioCodec(output), "mp3");
+        QCOMPARE(Fixtures::AudioCodec(output), u"mp3"_s);
     // One snapshot per row (the row's value, the busy pointer, the earlier rows done), then
     // the bar back at 0 after the last row.
     QCOMPARE(snapshots.size(), 4);
@@ -179,7 +183,7 @@ void ConversionRunTest::convertsEveryRowInOrder() {
     }
     QCOMPARE(snapshots[3].outputsPresent, outputs);
     QCOMPARE(atDone.barValue, 0.0);
-    QCOMPARE(atDone.barText, "Progress Bar");
+    QCOMPARE(atDone.barText, u"Progress Bar"_s);
     QCOMPARE(atDone.pointer, WindowPointer::Default);
     QVERIFY(!atDone.transcoderPresent);
     QVERIFY(atDone.busy);
@@ -190,20 +194,20 @@ void ConversionRunTest::convertsEveryRowInOrder() {
 
 void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {
     Bench bench;
-    const QString out = work->filePath("out");
+    const QString out = work->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
     bench.text1.setText(out);
 
-    const QString text = work->filePath("src/text.flv");
+    const QString text = work->filePath(u"src/text.flv"_s);
     QVERIFY(Fixtures::WriteFile(text, "this is no video\n"));
-    const QString missing = work->filePath("src/missing.flv");
-    const QString noAudio = copyClip("src/noaudio.flv", silent);
-    const QString folder = work->filePath("src/folder.flv");
+    const QString missing = work->filePath(u"src/missing.flv"_s);
+    const QString noAudio = copyClip(u"src/noaudio.flv"_s, silent);
+    const QString folder = work->filePath(u"src/folder.flv"_s);
     QVERIFY(QDir().mkpath(folder));
     // The output name leads back to the source through a link: converting would overwrite it.
-    const QString linked = copyClip("src/linked.flv");
-    QVERIFY(QFile::link(linked, out + "/linked.mp3"));
-    const QString good = copyClip("src/good.flv");
+    const QString linked = copyClip(u"src/linked.flv"_s);
+    QVERIFY(QFile::link(linked, out + u"/linked.mp3"_s));
+    const QString good = copyClip(u"src/good.flv"_s);
     const QStringList failing{text, missing, noAudio, folder, linked};
     bench.jobs.AddJobs(failing + QStringList{good});
 
@@ -211,33 +215,35 @@ void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {
 
     QStringList expected;
     for (const QString& row : failing)
-        expected << "Failed to convert " + row + ".";
-    expected << "Done.";
+        expected << u"Failed to convert "_s + row + u"."_s;
+    expected << u"Done."_s;
     QCOMPARE(bench.dialogs.messages(), expected);
     QVERIFY(bench.dialogs.errorReports().isEmpty());
     const auto shown = bench.dialogs.ofKind(ScriptedDialogs::Kind::Message);
     for (int row = 0; row < failing.size(); ++row)
         QVERIFY2(!shown[row].details.isEmpty(), qPrintable(failing[row]));
-    QVERIFY2(shown[1].details.contains("No such file or directory"), qPrintable(shown[1].details));
-    QVERIFY2(shown[4].details.contains("source file itself"), qPrintable(shown[4].details));
+    QVERIFY2(shown[1].details.contains(u"No such file or directory"_s),
+             qPrintable(shown[1].details));
+    QVERIFY2(shown[4].details.contains(u"source file itself"_s), qPrintable(shown[4].details));
     QCOMPARE(Content(linked), Content(clip));
-    QCOMPARE(Fixtures::AudioCodec(out + "/good.mp3"), "mp3");
+    QCOMPARE(Fixtures::AudioCodec(out + u"/good.mp3"_s), u"mp3"_s);
     QVERIFY(!QFileInfo::exists(TranscoderPath()));
 }
 
 void ConversionRunTest::olderOutputDoesNotHideAFailure() {
     Bench bench;
-    const QString out = work->filePath("out");
-    const QString older = out + "/broken.mp3";
+    const QString out = work->filePath(u"out"_s);
+    const QString older = out + u"/broken.mp3"_s;
     QVERIFY(Fixtures::WriteFile(older, "an older result"));
-    const QString broken = work->filePath("src/broken.flv");
+    const QString broken = work->filePath(u"src/broken.flv"_s);
     QVERIFY(Fixtures::WriteFile(broken, "not a video"));
     bench.text1.setText(out);
     bench.jobs.AddJob(broken);
 
     bench.run();
 
-    QCOMPARE(bench.dialogs.messages(), QStringList({"Failed to convert " + broken + ".", "Done."}));
+    QCOMPARE(bench.dialogs.messages(),
+             QStringList({u"Failed to convert "_s + broken + u"."_s, u"Done."_s}));
     QVERIFY(QFileInfo::exists(older));
 }
 
@@ -252,25 +258,25 @@ void ConversionRunTest::plantedTranscoderIsNeverExecuted_data() {
 
 void ConversionRunTest::plantedTranscoderIsNeverExecuted() {
     QFETCH(QString, kind);
-    const QString marker = work->filePath("marker");
+    const QString marker = work->filePath(u"marker"_s);
     const QByteArray script =
         "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\nexec ffmpeg \"$@\"\n";
-    const QString planted = kind == "link" ? work->filePath("script") : TranscoderPath();
+    const QString planted = kind == u"link"_s ? work->filePath(u"script"_s) : TranscoderPath();
     QVERIFY(Fixtures::WriteFile(planted, script));
-    QCOMPARE(::chmod(QFile::encodeName(planted).constData(), kind == "open" ? 0777 : 0755), 0);
-    if (kind == "link")
+    QCOMPARE(::chmod(QFile::encodeName(planted).constData(), kind == u"open"_s ? 0777 : 0755), 0);
+    if (kind == u"link"_s)
         QVERIFY(QFile::link(planted, TranscoderPath()));
-    if (kind == "other")
+    if (kind == u"other"_s)
         QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
 
     Bench bench;
-    const QString source = copyClip("src/clip.flv");
+    const QString source = copyClip(u"src/clip.flv"_s);
     bench.useOption2();
     bench.jobs.AddJob(source);
     bench.run();
 
-    QCOMPARE(bench.dialogs.messages(), QStringList{"Done."});
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("src/clip.mp3")), "mp3");
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"src/clip.mp3"_s)), u"mp3"_s);
     QVERIFY(!QFileInfo::exists(marker));
     QVERIFY(!QFileInfo::exists(TranscoderPath()) && !QFileInfo(TranscoderPath()).isSymLink());
 }
@@ -285,16 +291,16 @@ void ConversionRunTest::outputFolderSpelling_data() {
 void ConversionRunTest::outputFolderSpelling() {
     QFETCH(QString, folderText);
     Bench bench;
-    QVERIFY(QDir().mkpath(work->filePath("out")));
-    bench.text1.setText(work->path() + "/" + folderText);
-    bench.jobs.AddJob(copyClip("src/clip.flv"));
+    QVERIFY(QDir().mkpath(work->filePath(u"out"_s)));
+    bench.text1.setText(work->path() + u"/"_s + folderText);
+    bench.jobs.AddJob(copyClip(u"src/clip.flv"_s));
 
     bench.run();
 
-    QCOMPARE(bench.dialogs.messages(), QStringList{"Done."});
-    QCOMPARE(QDir(work->filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{"clip.mp3"});
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("out/clip.mp3")), "mp3");
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(QDir(work->filePath(u"out"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"clip.mp3"_s});
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"out/clip.mp3"_s)), u"mp3"_s);
 }
 
 void ConversionRunTest::outputFileName_data() {
@@ -337,37 +343,37 @@ void ConversionRunTest::outputFileName() {
 void ConversionRunTest::nameWithoutDotGetsMp3() {
     Bench bench;
     bench.useOption2();
-    bench.jobs.AddJob(copyClip("src/clip"));
+    bench.jobs.AddJob(copyClip(u"src/clip"_s));
     bench.run();
-    QCOMPARE(bench.dialogs.messages(), QStringList{"Done."});
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
     QVERIFY(bench.dialogs.errorReports().isEmpty());
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("src/clip.mp3")), "mp3");
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"src/clip.mp3"_s)), u"mp3"_s);
 }
 
 void ConversionRunTest::optionChangedDuringARunAppliesToLaterRows() {
     Bench bench;
-    QVERIFY(QDir().mkpath(work->filePath("out")));
-    bench.text1.setText(work->filePath("out"));
-    bench.jobs.AddJobs({copyClip("src/a.flv"), copyClip("src/b.flv")});
+    QVERIFY(QDir().mkpath(work->filePath(u"out"_s)));
+    bench.text1.setText(work->filePath(u"out"_s));
+    bench.jobs.AddJobs({copyClip(u"src/a.flv"_s), copyClip(u"src/b.flv"_s)});
     // The second row's value is set before its output folder is decided.
     connect(&bench.bar, &QProgressBar::valueChanged, this, [&](int value) {
         if (value == 100)
             bench.useOption2();
     });
     bench.run();
-    QCOMPARE(bench.dialogs.messages(), QStringList{"Done."});
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("out/a.mp3")), "mp3");
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("src/b.mp3")), "mp3");
-    QVERIFY(!QFileInfo::exists(work->filePath("out/b.mp3")));
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"out/a.mp3"_s)), u"mp3"_s);
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"src/b.mp3"_s)), u"mp3"_s);
+    QVERIFY(!QFileInfo::exists(work->filePath(u"out/b.mp3"_s)));
 }
 
 void ConversionRunTest::emptyList() {
     Bench bench;
-    bench.bar.setBarText("as it was");
+    bench.bar.setBarText(u"as it was"_s);
     bench.bar.setBarValue(42);
     bench.run();
-    QCOMPARE(bench.dialogs.messages(), QStringList{"No files added."});
-    QCOMPARE(bench.bar.barText(), "as it was");
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"No files added."_s});
+    QCOMPARE(bench.bar.barText(), u"as it was"_s);
     QCOMPARE(bench.bar.barValue(), 42.0);
     QCOMPARE(bench.pointer.value(), WindowPointer::Default);
     QVERIFY(!bench.busy);
@@ -390,24 +396,24 @@ void ConversionRunTest::outputFolderCheck() {
     QFETCH(QString, folderText);
     QFETCH(bool, converts);
     Bench bench;
-    bench.jobs.AddJob(copyClip("src/clip.flv"));
+    bench.jobs.AddJob(copyClip(u"src/clip.flv"_s));
     bench.text1.setText(folderText.isEmpty() ? QString() : work->filePath(folderText));
     if (!option1)
         bench.useOption2();
     bench.run();
-    QCOMPARE(
-        bench.dialogs.messages(),
-        QStringList{converts ? "Done." : "Folder does not exist. Please select another folder."});
-    QCOMPARE(QFileInfo::exists(work->filePath("src/clip.mp3")), converts);
+    QCOMPARE(bench.dialogs.messages(),
+             QStringList{converts ? u"Done."_s
+                                  : u"Folder does not exist. Please select another folder."_s});
+    QCOMPARE(QFileInfo::exists(work->filePath(u"src/clip.mp3"_s)), converts);
     QCOMPARE(bench.pointer.value(), WindowPointer::Default);
-    QCOMPARE(bench.bar.barText(), "Progress Bar");
+    QCOMPARE(bench.bar.barText(), u"Progress Bar"_s);
     QVERIFY(!bench.busy);
 }
 
 void ConversionRunTest::busyUntilTheLastMessageIsClosed() {
     Bench bench;
     bench.useOption2();
-    bench.jobs.AddJob(copyClip("src/clip.flv"));
+    bench.jobs.AddJob(copyClip(u"src/clip.flv"_s));
     int runsStartedInside = 0;
     bool inside = false;
     bench.dialogs.whileShown = [&](const ScriptedDialogs::Shown&) {
@@ -420,7 +426,7 @@ void ConversionRunTest::busyUntilTheLastMessageIsClosed() {
         inside = false;
     };
     bench.run();
-    QCOMPARE(bench.dialogs.messages(), QStringList{"Done."});
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
     QCOMPARE(runsStartedInside, 0);
     QVERIFY(!bench.busy);
 }
@@ -430,26 +436,27 @@ void ConversionRunTest::noOptionSelectedFailsEachRow() {
     bench.option1->setAutoExclusive(false);
     bench.option1->setChecked(false);
     QVERIFY(!bench.option1->isChecked() && !bench.option2->isChecked());
-    QVERIFY(QDir().mkpath(work->filePath("out")));
-    bench.text1.setText(work->filePath("out"));
-    const QString source = copyClip("src/clip.flv");
+    QVERIFY(QDir().mkpath(work->filePath(u"out"_s)));
+    bench.text1.setText(work->filePath(u"out"_s));
+    const QString source = copyClip(u"src/clip.flv"_s);
     bench.jobs.AddJob(source);
     bench.run();
-    QCOMPARE(bench.dialogs.messages(), QStringList({"Failed to convert " + source + ".", "Done."}));
-    QCOMPARE(bench.dialogs.shown[0].details, "No output folder is selected.");
-    QVERIFY(QDir(work->filePath("out")).isEmpty());
+    QCOMPARE(bench.dialogs.messages(),
+             QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
+    QCOMPARE(bench.dialogs.shown[0].details, u"No output folder is selected."_s);
+    QVERIFY(QDir(work->filePath(u"out"_s)).isEmpty());
 }
 
 void ConversionRunTest::transcoderThatCannotBeWrittenIsReported() {
     // No temporary folder, and a plain file where the cache folder would be made.
     const QByteArray temp = qgetenv("TEMP");
     const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    qputenv("TEMP", QFile::encodeName(work->filePath("no temp")));
-    QVERIFY(Fixtures::WriteFile(work->filePath("cache")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(work->filePath("cache")));
+    qputenv("TEMP", QFile::encodeName(work->filePath(u"no temp"_s)));
+    QVERIFY(Fixtures::WriteFile(work->filePath(u"cache"_s)));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work->filePath(u"cache"_s)));
     Bench bench;
     bench.useOption2();
-    const QString source = copyClip("src/clip.flv");
+    const QString source = copyClip(u"src/clip.flv"_s);
     bench.jobs.AddJob(source);
     bench.run();
     qputenv("TEMP", temp);
@@ -457,9 +464,10 @@ void ConversionRunTest::transcoderThatCannotBeWrittenIsReported() {
 
     const QStringList reports = bench.dialogs.errorReports();
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports[0].contains("\r\n" + LocationLabel::StartConverting + "at line 112\r\r"),
+    QVERIFY2(reports[0].contains(u"\r\n"_s + LocationLabel::StartConverting + u"at line 112\r\r"_s),
              qPrintable(reports[0]));
-    QCOMPARE(bench.dialogs.messages(), QStringList({"Failed to convert " + source + ".", "Done."}));
+    QCOMPARE(bench.dialogs.messages(),
+             QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
     QCOMPARE(bench.pointer.value(), WindowPointer::Default);
     QVERIFY(!bench.busy);
 }

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 // "Start Converting" on the real main window: the run against what the user can do while
 // it is under way.
 class ConversionWindowTest : public QObject {
@@ -41,7 +43,7 @@ private:
 
 void ConversionWindowTest::initTestCase() {
     QVERIFY(media.isValid());
-    clip = media.filePath("clip.flv");
+    clip = media.filePath(u"clip.flv"_s);
     QVERIFY(Fixtures::MakeFlv(clip));
 }
 
@@ -72,8 +74,8 @@ void ConversionWindowTest::duringTheRun(std::function<void()> action) {
 }
 
 void ConversionWindowTest::secondClickAndAddedRowsDuringARun() {
-    form->jobs->AddJobs({source("a.flv"), source("b.flv")});
-    const QString added = source("c.flv");
+    form->jobs->AddJobs({source(u"a.flv"_s), source(u"b.flv"_s)});
+    const QString added = source(u"c.flv"_s);
     bool wasBusy = false;
     Qt::CursorShape shape = Qt::ArrowCursor;
     duringTheRun([&] {
@@ -87,19 +89,19 @@ void ConversionWindowTest::secondClickAndAddedRowsDuringARun() {
 
     QVERIFY(wasBusy);
     QCOMPARE(shape, Qt::WaitCursor);
-    QCOMPARE(dialogs->messages(), QStringList{"Done."});
+    QCOMPARE(dialogs->messages(), QStringList{u"Done."_s});
     QVERIFY(dialogs->errorReports().isEmpty());
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("a.mp3")), "mp3");
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("b.mp3")), "mp3");
-    QVERIFY(!QFileInfo::exists(work->filePath("c.mp3")));
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"a.mp3"_s)), u"mp3"_s);
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"b.mp3"_s)), u"mp3"_s);
+    QVERIFY(!QFileInfo::exists(work->filePath(u"c.mp3"_s)));
     QCOMPARE(form->pointer().value(), WindowPointer::Default);
-    QCOMPARE(form->ProgressBar1->barText(), "Progress Bar");
+    QCOMPARE(form->ProgressBar1->barText(), u"Progress Bar"_s);
     QCOMPARE(form->ProgressBar1->barValue(), 0.0);
 
     // Once the run has ended, the same click starts the next one, which takes the new row.
     QTest::mouseClick(form->PushButton2, Qt::LeftButton);
-    QCOMPARE(dialogs->messages(), QStringList({"Done.", "Done."}));
-    QCOMPARE(Fixtures::AudioCodec(work->filePath("c.mp3")), "mp3");
+    QCOMPARE(dialogs->messages(), QStringList({u"Done."_s, u"Done."_s}));
+    QCOMPARE(Fixtures::AudioCodec(work->filePath(u"c.mp3"_s)), u"mp3"_s);
 }
 
 void ConversionWindowTest::rowsRemovedDuringARunAreReported_data() {
@@ -108,7 +110,7 @@ void ConversionWindowTest::rowsRemovedDuringARunAreReported_data() {
     QTest::addColumn<QStringList>("converted");
     // Row 3 is gone when the loop reaches it.
     QTest::newRow("last row removed")
-        << false << QList<int>{122, 130, 166} << QStringList{"a.mp3", "b.mp3"};
+        << false << QList<int>{122, 130, 166} << QStringList{u"a.mp3"_s, u"b.mp3"_s};
     // Every row is gone, and with them the count that the bar's value is divided by.
     QTest::newRow("list cleared") << true << QList<int>{120, 122, 130, 166, 120, 122,
                                                         130, 166, 120, 122, 130, 166}
@@ -119,7 +121,7 @@ void ConversionWindowTest::rowsRemovedDuringARunAreReported() {
     QFETCH(bool, clearAll);
     QFETCH(QList<int>, lines);
     QFETCH(QStringList, converted);
-    form->jobs->AddJobs({source("a.flv"), source("b.flv"), source("c.flv")});
+    form->jobs->AddJobs({source(u"a.flv"_s), source(u"b.flv"_s), source(u"c.flv"_s)});
     duringTheRun([&] {
         if (clearAll)
             form->jobs->ClearJobs();
@@ -134,17 +136,17 @@ void ConversionWindowTest::rowsRemovedDuringARunAreReported() {
     const QStringList reports = dialogs->errorReports();
     QCOMPARE(reports.size(), lines.size());
     for (int k = 0; k < lines.size(); ++k) {
-        QVERIFY2(reports[k].contains("\r\n" + LocationLabel::StartConverting + "at line " +
-                                     QString::number(lines[k]) + "\r\r"),
+        QVERIFY2(reports[k].contains(u"\r\n"_s + LocationLabel::StartConverting + u"at line "_s +
+                                     QString::number(lines[k]) + u"\r\r"_s),
                  qPrintable(reports[k]));
     }
-    QCOMPARE(dialogs->messages(), QStringList{"Done."});
-    QCOMPARE(QDir(work->path()).entryList({"*.mp3"}), converted);
+    QCOMPARE(dialogs->messages(), QStringList{u"Done."_s});
+    QCOMPARE(QDir(work->path()).entryList({u"*.mp3"_s}), converted);
     for (const QString& output : converted)
-        QCOMPARE(Fixtures::AudioCodec(work->filePath(output)), "mp3");
+        QCOMPARE(Fixtures::AudioCodec(work->filePath(output)), u"mp3"_s);
     QVERIFY(!QFileInfo::exists(TranscoderPath()));
     QCOMPARE(form->pointer().value(), WindowPointer::Default);
-    QCOMPARE(form->ProgressBar1->barText(), "Progress Bar");
+    QCOMPARE(form->ProgressBar1->barText(), u"Progress Bar"_s);
 }
 
 QUILLMERE_TEST_MAIN(ConversionWindowTest)

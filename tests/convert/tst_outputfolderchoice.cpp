@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kAbsent = QStringLiteral("<absent>");
@@ -61,33 +63,33 @@ void OutputFolderChoiceTest::cleanup() {
 }
 
 void OutputFolderChoiceTest::selectingAnOptionStoresBothAndSetsFrame2() {
-    form->Text1->setText("/kept/");
+    form->Text1->setText(u"/kept/"_s);
     QVERIFY(form->Option1->isChecked());
     QVERIFY(form->Frame2->isEnabled());
 
     QTest::mouseClick(form->Option2, Qt::LeftButton);
     QVERIFY(form->Option2->isChecked());
-    QCOMPARE(Stored(SettingKey::Option1), "False");
-    QCOMPARE(Stored(SettingKey::Option2), "True");
+    QCOMPARE(Stored(SettingKey::Option1), u"False"_s);
+    QCOMPARE(Stored(SettingKey::Option2), u"True"_s);
     QVERIFY(!form->Frame2->isEnabled());
     QVERIFY(!form->Text1->isEnabled());
     QVERIFY(!form->PushButton4->isEnabled());
-    QCOMPARE(form->Text1->text(), "/kept/");
+    QCOMPARE(form->Text1->text(), u"/kept/"_s);
 
     QTest::mouseClick(form->Option1, Qt::LeftButton);
-    QCOMPARE(Stored(SettingKey::Option1), "True");
-    QCOMPARE(Stored(SettingKey::Option2), "False");
+    QCOMPARE(Stored(SettingKey::Option1), u"True"_s);
+    QCOMPARE(Stored(SettingKey::Option2), u"False"_s);
     QVERIFY(form->Text1->isEnabled());
     QVERIFY(form->PushButton4->isEnabled());
-    QCOMPARE(form->Text1->text(), "/kept/");
+    QCOMPARE(form->Text1->text(), u"/kept/"_s);
     QVERIFY(dialogs->shown.isEmpty());
 }
 
 void OutputFolderChoiceTest::optionSelectedByTheProgramIsStoredToo() {
     QCOMPARE(Stored(SettingKey::Option2), kAbsent);
     form->Option2->setChecked(true);
-    QCOMPARE(Stored(SettingKey::Option1), "False");
-    QCOMPARE(Stored(SettingKey::Option2), "True");
+    QCOMPARE(Stored(SettingKey::Option1), u"False"_s);
+    QCOMPARE(Stored(SettingKey::Option2), u"True"_s);
     QVERIFY(!form->Frame2->isEnabled());
 }
 
@@ -98,11 +100,11 @@ void OutputFolderChoiceTest::typingStoresTheWholeTextEveryTime() {
         QTest::keyClick(form->Text1, character.toLatin1());
         QCOMPARE(Stored(SettingKey::OutputFolder), form->Text1->text());
     }
-    QCOMPARE(form->Text1->text(), "/mp3s");
+    QCOMPARE(form->Text1->text(), u"/mp3s"_s);
     QTest::keyClick(form->Text1, Qt::Key_Backspace);
-    QCOMPARE(Stored(SettingKey::OutputFolder), "/mp3");
+    QCOMPARE(Stored(SettingKey::OutputFolder), u"/mp3"_s);
     form->Text1->clear();
-    QCOMPARE(Stored(SettingKey::OutputFolder), "");
+    QCOMPARE(Stored(SettingKey::OutputFolder), u""_s);
 }
 
 void OutputFolderChoiceTest::browseButton_data() {
@@ -127,16 +129,16 @@ void OutputFolderChoiceTest::browseButton() {
     QFETCH(QString, answer);
     QFETCH(QString, text);
     QFETCH(QString, lastFolder);
-    form->Text1->setText("/before/");
-    Store(SettingKey::LastFolderDot, "/start");
+    form->Text1->setText(u"/before/"_s);
+    Store(SettingKey::LastFolderDot, u"/start"_s);
     dialogs->folderAnswers.enqueue(answer);
 
     QTest::mouseClick(form->PushButton4, Qt::LeftButton);
 
     const auto asked = dialogs->ofKind(ScriptedDialogs::Kind::ChooseFolder);
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].text, "Please select folder:");
-    QCOMPARE(asked[0].details, "/start");
+    QCOMPARE(asked[0].text, u"Please select folder:"_s);
+    QCOMPARE(asked[0].details, u"/start"_s);
     QCOMPARE(form->Text1->text(), text);
     QCOMPARE(Stored(SettingKey::OutputFolder), text);
     QCOMPARE(Stored(SettingKey::LastFolderDot), lastFolder);
@@ -144,19 +146,17 @@ void OutputFolderChoiceTest::browseButton() {
 }
 
 void OutputFolderChoiceTest::browseStartsWhereTheButtonEndedLastTime() {
-    Store(SettingKey::LastFolder, "/kept/for/adding/files/");
-    dialogs->folderAnswers << "/first"
-                           << ""
-                           << "/third";
+    Store(SettingKey::LastFolder, u"/kept/for/adding/files/"_s);
+    dialogs->folderAnswers << u"/first"_s << u""_s << u"/third"_s;
     for (int click = 0; click < 3; ++click)
         QTest::mouseClick(form->PushButton4, Qt::LeftButton);
     const auto asked = dialogs->ofKind(ScriptedDialogs::Kind::ChooseFolder);
     QCOMPARE(asked.size(), 3);
-    QCOMPARE(asked[0].details, "");
-    QCOMPARE(asked[1].details, "/first");
-    QCOMPARE(asked[2].details, "/first");
-    QCOMPARE(form->Text1->text(), "/third/");
-    QCOMPARE(Stored(SettingKey::LastFolder), "/kept/for/adding/files/");
+    QCOMPARE(asked[0].details, u""_s);
+    QCOMPARE(asked[1].details, u"/first"_s);
+    QCOMPARE(asked[2].details, u"/first"_s);
+    QCOMPARE(form->Text1->text(), u"/third/"_s);
+    QCOMPARE(Stored(SettingKey::LastFolder), u"/kept/for/adding/files/"_s);
 }
 
 void OutputFolderChoiceTest::browseForFolder_data() {
@@ -177,10 +177,10 @@ void OutputFolderChoiceTest::browseForFolder() {
     QFETCH(QString, result);
     ScriptedDialogs scripted;
     scripted.folderAnswers.enqueue(answer);
-    QCOMPARE(BrowseForFolder(scripted, "Title:", "/from/here"), result);
+    QCOMPARE(BrowseForFolder(scripted, u"Title:"_s, u"/from/here"_s), result);
     QCOMPARE(scripted.shown.size(), 1);
-    QCOMPARE(scripted.shown[0].text, "Title:");
-    QCOMPARE(scripted.shown[0].details, "/from/here");
+    QCOMPARE(scripted.shown[0].text, u"Title:"_s);
+    QCOMPARE(scripted.shown[0].details, u"/from/here"_s);
 }
 
 void OutputFolderChoiceTest::storeThatCannotBeWritten() {
@@ -188,7 +188,7 @@ void OutputFolderChoiceTest::storeThatCannotBeWritten() {
     const QString file = Fixtures::SettingsFilePath();
     QVERIFY(QFile::remove(file) || !QFileInfo::exists(file));
     QVERIFY(QDir().mkpath(file));
-    dialogs->folderAnswers.enqueue("/chosen");
+    dialogs->folderAnswers.enqueue(u"/chosen"_s);
 
     QTest::mouseClick(form->PushButton4, Qt::LeftButton);
     QTest::mouseClick(form->Option2, Qt::LeftButton);
@@ -198,13 +198,14 @@ void OutputFolderChoiceTest::storeThatCannotBeWritten() {
     // the option's own handlers tell the failure in a plain message and keep working.
     const QStringList reports = dialogs->errorReports();
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports[0].contains("\r\n" + LocationLabel::BrowseOutputFolder + "at line 104\r\r"),
-             qPrintable(reports[0]));
-    QCOMPARE(form->Text1->text(), "/chosen/");
+    QVERIFY2(
+        reports[0].contains(u"\r\n"_s + LocationLabel::BrowseOutputFolder + u"at line 104\r\r"_s),
+        qPrintable(reports[0]));
+    QCOMPARE(form->Text1->text(), u"/chosen/"_s);
     const QStringList messages = dialogs->messages();
     QCOMPARE(messages.size(), 2);
     for (const QString& message : messages)
-        QVERIFY2(message.contains("cannot be written"), qPrintable(message));
+        QVERIFY2(message.contains(u"cannot be written"_s), qPrintable(message));
     QVERIFY(!form->Frame2->isEnabled());
 }
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 class ProcessRunnerTest : public QObject {
     Q_OBJECT
 private slots:
@@ -42,11 +44,11 @@ private:
 
 void ProcessRunnerTest::initTestCase() {
     QVERIFY(dir.isValid());
-    transcoder = dir.filePath("bin/ffmpeg");
-    QDir().mkpath(dir.filePath("bin"));
+    transcoder = dir.filePath(u"bin/ffmpeg"_s);
+    QDir().mkpath(dir.filePath(u"bin"_s));
     WriteBytesToFile(EmbeddedTranscoderBytes(), transcoder);
     QFile::setPermissions(transcoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    clip = dir.filePath("clip.flv");
+    clip = dir.filePath(u"clip.flv"_s);
     QVERIFY(Fixtures::MakeFlv(clip));
 }
 
@@ -59,32 +61,34 @@ void ProcessRunnerTest::embeddedBytesEqualTheSourceFile() {
 }
 
 void ProcessRunnerTest::convertsOneFileEndToEnd() {
-    const QString output = dir.filePath("clip.mp3");
+    const QString output = dir.filePath(u"clip.mp3"_s);
     TextProgressBar bar;
-    bar.setBarText("Processing: clip.flv");
+    bar.setBarText(u"Processing: clip.flv"_s);
     bar.setBarValue(100);
     const RunOutcome outcome =
         RunAndWait(TranscoderCommand(transcoder, clip, output), 0, &bar, bar.barText(), 100, 1);
     QVERIFY2(outcome.exitedNormally && outcome.exitCode == 0, qPrintable(outcome.outputTail));
-    QCOMPARE(Fixtures::AudioCodec(output), "mp3");
-    QCOMPARE(bar.barText(), "Processing: clip.flv");
+    QCOMPARE(Fixtures::AudioCodec(output), u"mp3"_s);
+    QCOMPARE(bar.barText(), u"Processing: clip.flv"_s);
     QCOMPARE(bar.barValue(), 100.0);
 }
 
 void ProcessRunnerTest::commandLineText() {
-    QCOMPARE(TranscoderCommandLine(R"(C:\Temp\ffmpeg.exe)", R"(C:\video\clip.flv)",
-                                   R"(D:\out\clip.mp3)"),
-             R"(C:\Temp\ffmpeg.exe  -i "C:\video\clip.flv" -r 29.97  -y "D:\out\clip.mp3")");
-    const ProcessCommand command = TranscoderCommand("/tmp/ffmpeg", "/v/clip.flv", "/o/clip.mp3");
-    QCOMPARE(command.program, "/tmp/ffmpeg");
-    QCOMPARE(command.arguments,
-             QStringList({"-i", "/v/clip.flv", "-r", "29.97", "-y", "/o/clip.mp3"}));
+    QCOMPARE(TranscoderCommandLine(uR"(C:\Temp\ffmpeg.exe)"_s, uR"(C:\video\clip.flv)"_s,
+                                   uR"(D:\out\clip.mp3)"_s),
+             uR"(C:\Temp\ffmpeg.exe  -i "C:\video\clip.flv" -r 29.97  -y "D:\out\clip.mp3")"_s);
+    const ProcessCommand command =
+        TranscoderCommand(u"/tmp/ffmpeg"_s, u"/v/clip.flv"_s, u"/o/clip.mp3"_s);
+    QCOMPARE(command.program, u"/tmp/ffmpeg"_s);
+    QCOMPARE(command.arguments, QStringList({u"-i"_s, u"/v/clip.flv"_s, u"-r"_s, u"29.97"_s,
+                                             u"-y"_s, u"/o/clip.mp3"_s}));
 }
 
 void ProcessRunnerTest::argumentVectorMakesRelativePathsAbsolute() {
-    const ProcessCommand command = TranscoderCommand("/tmp/ffmpeg", "-clip.flv", "out/-x.mp3");
-    QCOMPARE(command.arguments[1], QDir::current().absoluteFilePath("-clip.flv"));
-    QCOMPARE(command.arguments[5], QDir::current().absoluteFilePath("out/-x.mp3"));
+    const ProcessCommand command =
+        TranscoderCommand(u"/tmp/ffmpeg"_s, u"-clip.flv"_s, u"out/-x.mp3"_s);
+    QCOMPARE(command.arguments[1], QDir::current().absoluteFilePath(u"-clip.flv"_s));
+    QCOMPARE(command.arguments[5], QDir::current().absoluteFilePath(u"out/-x.mp3"_s));
 }
 
 void ProcessRunnerTest::unusualPathsReachTheProgramIntact_data() {
@@ -104,56 +108,58 @@ void ProcessRunnerTest::unusualPathsReachTheProgramIntact() {
     QVERIFY(QFile::copy(clip, source));
     QString output = source;
     output.chop(4);
-    output += ".mp3";
+    output += u".mp3"_s;
     const RunOutcome outcome =
         RunAndWait(TranscoderCommand(transcoder, source, output), 0, nullptr, {}, 0, 1);
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.outputTail));
-    QCOMPARE(Fixtures::AudioCodec(output), "mp3");
-    QVERIFY(!QFile::exists(work.filePath("x")));
+    QCOMPARE(Fixtures::AudioCodec(output), u"mp3"_s);
+    QVERIFY(!QFile::exists(work.filePath(u"x"_s)));
 }
 
 void ProcessRunnerTest::missingProgramGivesTheStartFailureCode_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("number");
-    QTest::newRow("missing") << dir.filePath("nothing-here") << 53;
-    QTest::newRow("not executable") << dir.filePath("clip.flv") << 70;
+    QTest::newRow("missing") << dir.filePath(u"nothing-here"_s) << 53;
+    QTest::newRow("not executable") << dir.filePath(u"clip.flv"_s) << 70;
 }
 
 void ProcessRunnerTest::missingProgramGivesTheStartFailureCode() {
     QFETCH(QString, program);
     QFETCH(int, number);
     TextProgressBar bar;
-    bar.setBarText("untouched");
+    bar.setBarText(u"untouched"_s);
     bar.setBarValue(42);
-    const RunOutcome outcome = RunAndWait({program, {}}, 0, &bar, "untouched", 42, 1);
+    const RunOutcome outcome = RunAndWait({program, {}}, 0, &bar, u"untouched"_s, 42, 1);
     QCOMPARE(outcome.exitCode, number - 2147221504);
     QVERIFY(!outcome.exitedNormally);
-    QCOMPARE(bar.barText(), "untouched");
+    QCOMPARE(bar.barText(), u"untouched"_s);
     QCOMPARE(bar.barValue(), 42.0);
 }
 
 void ProcessRunnerTest::killedProgramIsNotANormalExit() {
-    const RunOutcome outcome = RunAndWait({"/bin/sh", {"-c", "kill -9 $$"}}, 0, nullptr, {}, 0, 1);
+    const RunOutcome outcome =
+        RunAndWait({u"/bin/sh"_s, {u"-c"_s, u"kill -9 $$"_s}}, 0, nullptr, {}, 0, 1);
     QVERIFY(!outcome.exitedNormally);
     QVERIFY(outcome.exitCode != 0);
 }
 
 void ProcessRunnerTest::exitCodeAndOutputTail() {
     const RunOutcome outcome = RunAndWait(
-        {"/bin/sh", {"-c", "for i in $(seq 1 100); do echo line $i; done; echo oops >&2; exit 3"}},
+        {u"/bin/sh"_s,
+         {u"-c"_s, u"for i in $(seq 1 100); do echo line $i; done; echo oops >&2; exit 3"_s}},
         0, nullptr, {}, 0, 1);
     QVERIFY(outcome.exitedNormally);
     QCOMPARE(outcome.exitCode, 3);
-    QVERIFY(outcome.outputTail.endsWith("line 100\noops"));
-    QVERIFY(!outcome.outputTail.contains("line 50\n"));
+    QVERIFY(outcome.outputTail.endsWith(u"line 100\noops"_s));
+    QVERIFY(!outcome.outputTail.contains(u"line 50\n"_s));
 }
 
 void ProcessRunnerTest::shortProcessLeavesTheBarAlone() {
     TextProgressBar bar;
-    bar.setBarText("");
+    bar.setBarText(u""_s);
     bar.setBarValue(30);
-    RunAndWait({"/bin/true", {}}, 0, &bar, "", 30, 2, 1);
-    QCOMPARE(bar.barText(), "Progress Bar");
+    RunAndWait({u"/bin/true"_s, {}}, 0, &bar, u""_s, 30, 2, 1);
+    QCOMPARE(bar.barText(), u"Progress Bar"_s);
     QCOMPARE(bar.barValue(), 30.0);
 }
 
@@ -183,20 +189,20 @@ void ProcessRunnerTest::counterAndAdvanceOnALongWait() {
     });
     watch.start(0);
     // 1 ms polls: a process of a second or so passes the 50th poll and the 200th.
-    RunAndWait({"/bin/sleep", {"0.6"}}, 0, &bar, barText, 50, 2, 1);
+    RunAndWait({u"/bin/sleep"_s, {u"0.6"_s}}, 0, &bar, barText, 50, 2, 1);
     watch.stop();
-    QVERIFY2(texts.contains(expectedPrefix + "0"), qPrintable(texts.join(" / ")));
-    QVERIFY(texts.contains(expectedPrefix + "1"));
+    QVERIFY2(texts.contains(expectedPrefix + u"0"_s), qPrintable(texts.join(u" / "_s)));
+    QVERIFY(texts.contains(expectedPrefix + u"1"_s));
     // Job count 2, bar value 50: step 5, the bar goes 50, 55, ...
     QVERIFY2(values.contains(55.0), qPrintable(QString::number(values.size())));
-    QCOMPARE(bar.barText(), barText.isEmpty() ? QString("Progress Bar") : barText);
+    QCOMPARE(bar.barText(), barText.isEmpty() ? QString(u"Progress Bar"_s) : barText);
 }
 
 void ProcessRunnerTest::returnsAsSoonAsTheProcessEnds() {
     // With a poll of a minute, only the end of the process can end the wait.
     QElapsedTimer timer;
     timer.start();
-    const RunOutcome outcome = RunAndWait({"/bin/true", {}}, 0, nullptr, {}, 0, 1, 60000);
+    const RunOutcome outcome = RunAndWait({u"/bin/true"_s, {}}, 0, nullptr, {}, 0, 1, 60000);
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(timer.elapsed() < 30000);
 }

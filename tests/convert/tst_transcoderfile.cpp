@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct stat Lstat(const QString& path) {
@@ -77,8 +79,8 @@ void TranscoderFileTest::init() {
     bytes = EmbeddedTranscoderBytes();
     work = std::make_unique<QTemporaryDir>();
     QVERIFY(work->isValid());
-    temp = work->filePath("temp");
-    cache = work->filePath("cache");
+    temp = work->filePath(u"temp"_s);
+    cache = work->filePath(u"cache"_s);
     QVERIFY(QDir().mkpath(temp));
     qputenv("TEMP", QFile::encodeName(temp));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
@@ -123,8 +125,8 @@ void TranscoderFileTest::preparesACheckedCopy() {
     QFETCH(bool, reused);
 
     const QString target = TranscoderPath();
-    QCOMPARE(target, temp + "/ffmpeg");
-    const QString elsewhere = work->filePath("elsewhere");
+    QCOMPARE(target, temp + u"/ffmpeg"_s);
+    const QString elsewhere = work->filePath(u"elsewhere"_s);
     QByteArray other = bytes;
     other[other.size() / 2] = char(other[other.size() / 2] ^ 0x55);
     switch (planted) {
@@ -154,7 +156,7 @@ void TranscoderFileTest::preparesACheckedCopy() {
         QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
         break;
     case Planted::Folder:
-        QVERIFY(QDir().mkpath(target + "/inside"));
+        QVERIFY(QDir().mkpath(target + u"/inside"_s));
         break;
     case Planted::Pipe:
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
@@ -178,10 +180,11 @@ void TranscoderFileTest::preparesACheckedCopy() {
         QCOMPARE(Lstat(path).st_mtim.tv_sec == 946684800, reused);
         break;
     case Place::PrivateInTemp:
-        QCOMPARE(QFileInfo(path).dir().absolutePath().section('/', 0, -2), temp);
+        QCOMPARE(QFileInfo(path).dir().absolutePath().section(u'/', 0, -2), temp);
         break;
     case Place::PrivateInCache:
-        QVERIFY2(path.startsWith(TranscoderFile::CacheFolder() + "/quillmere-"), qPrintable(path));
+        QVERIFY2(path.startsWith(TranscoderFile::CacheFolder() + u"/quillmere-"_s),
+                 qPrintable(path));
         QVERIFY(!QFile::exists(target));
         break;
     }
@@ -196,7 +199,7 @@ void TranscoderFileTest::preparesACheckedCopy() {
     if (place != Place::TranscoderPath)
         QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
     if (planted == Planted::Folder)
-        QVERIFY(QFileInfo(target + "/inside").isDir());
+        QVERIFY(QFileInfo(target + u"/inside"_s).isDir());
     if (planted == Planted::LinkToGenuine) {
         QFile untouched(elsewhere);
         QVERIFY(untouched.open(QIODevice::ReadOnly));
@@ -208,7 +211,7 @@ void TranscoderFileTest::preparedCopyRuns() {
     TranscoderFile transcoder;
     transcoder.prepare(bytes);
     QProcess process;
-    process.start(transcoder.path(), {"-hide_banner", "-version"});
+    process.start(transcoder.path(), {u"-hide_banner"_s, u"-version"_s});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
@@ -224,17 +227,17 @@ void TranscoderFileTest::movesOnceToTheCacheFolder() {
     transcoder.moveToCacheFolder();
     QVERIFY(!QFileInfo::exists(TranscoderPath()));
     const QString moved = transcoder.path();
-    QVERIFY2(moved.startsWith(cache + "/quillmere/quillmere-"), qPrintable(moved));
+    QVERIFY2(moved.startsWith(cache + u"/quillmere/quillmere-"_s), qPrintable(moved));
     QVERIFY(IsTrustedTranscoder(moved, bytes));
     QVERIFY(!transcoder.canMoveToCacheFolder());
     transcoder.remove();
     QVERIFY(!QFileInfo::exists(QFileInfo(moved).absolutePath()));
-    QVERIFY(QDir(cache + "/quillmere").isEmpty());
+    QVERIFY(QDir(cache + u"/quillmere"_s).isEmpty());
 }
 
 void TranscoderFileTest::failsWhenNoPlaceIsLeft() {
     // No temporary folder, and a plain file where the cache folder should be.
-    qputenv("TEMP", QFile::encodeName(work->filePath("missing")));
+    qputenv("TEMP", QFile::encodeName(work->filePath(u"missing"_s)));
     QVERIFY(Fixtures::WriteFile(cache));
     TranscoderFile transcoder;
     QVERIFY_THROWS_EXCEPTION(Failure, transcoder.prepare(bytes));

@@ -7,6 +7,8 @@
 #include "core/ProtectedSteps.h"
 #include "platform/Failure.h"
 
+using namespace Qt::StringLiterals;
+
 class ErrorReportTest : public QObject {
     Q_OBJECT
 private slots:
@@ -22,59 +24,61 @@ private slots:
 };
 
 void ErrorReportTest::reportText() {
-    const QString text = ErrorReportText("File not found", LocationLabel::FormLoad, 136);
-    QCOMPARE(text, "File not found\r\nin Tarnwick2021/08/31.Form1.Form_Load at line 136\r\r"
-                   "Please email screenshot of this message to " +
+    const QString text = ErrorReportText(u"File not found"_s, LocationLabel::FormLoad, 136);
+    QCOMPARE(text, u"File not found\r\nin Tarnwick2021/08/31.Form1.Form_Load at line 136\r\r"_s
+                   u"Please email screenshot of this message to "_s +
                        QString::fromUtf8(BuildConfig::kSupportEmail));
-    QCOMPARE(text.count('\n'), 1);
-    QCOMPARE(text.count('\r'), 3);
+    QCOMPARE(text.count(u'\n'), 1);
+    QCOMPARE(text.count(u'\r'), 3);
 }
 
 void ErrorReportTest::reportIsShownAsErrorBox() {
     ScriptedDialogs dialogs;
-    ShowErrorReport(dialogs, "Boom", LocationLabel::ClearList, 100);
+    ShowErrorReport(dialogs, u"Boom"_s, LocationLabel::ClearList, 100);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::ErrorReport);
-    QCOMPARE(dialogs.shown[0].title, "Application Error");
+    QCOMPARE(dialogs.shown[0].title, u"Application Error"_s);
     QVERIFY(dialogs.shown[0].text.startsWith(
-        "Boom\r\nin Tarnwick2021/08/31.Form1.PushButton7_Click at line 100"));
+        u"Boom\r\nin Tarnwick2021/08/31.Form1.PushButton7_Click at line 100"_s));
 }
 
 void ErrorReportTest::twoFailuresGiveTwoReportsInOrder() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::StartConverting);
     QStringList done;
-    steps.run(100, [&] { done << "100"; });
-    steps.run(102, [&] { throw Failure(53, "first"); });
-    steps.run(104, [&] { done << "104"; });
+    steps.run(100, [&] { done << u"100"_s; });
+    steps.run(102, [&] { throw Failure(53, u"first"_s); });
+    steps.run(104, [&] { done << u"104"_s; });
     steps.run(106, [&] {
-        done << "106 began";
-        throw Failure(5, "second");
+        done << u"106 began"_s;
+        throw Failure(5, u"second"_s);
     });
-    steps.run(108, [&] { done << "108"; });
-    QCOMPARE(done, QStringList({"100", "104", "106 began", "108"}));
+    steps.run(108, [&] { done << u"108"_s; });
+    QCOMPARE(done, QStringList({u"100"_s, u"104"_s, u"106 began"_s, u"108"_s}));
     const QStringList reports = dialogs.errorReports();
     QCOMPARE(reports.size(), 2);
-    QVERIFY(reports[0].startsWith("first\r\n" + LocationLabel::StartConverting + "at line 102"));
-    QVERIFY(reports[1].startsWith("second\r\n" + LocationLabel::StartConverting + "at line 106"));
+    QVERIFY(
+        reports[0].startsWith(u"first\r\n"_s + LocationLabel::StartConverting + u"at line 102"_s));
+    QVERIFY(
+        reports[1].startsWith(u"second\r\n"_s + LocationLabel::StartConverting + u"at line 106"_s));
 }
 
 void ErrorReportTest::failingBlockTestEntersTheBlock() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::FormLoad);
     bool entered = false;
-    if (steps.testOrEnter(104, [&]() -> bool { throw Failure(5, "test failed"); }))
+    if (steps.testOrEnter(104, [&]() -> bool { throw Failure(5, u"test failed"_s); }))
         entered = true;
     QVERIFY(entered);
     QCOMPARE(dialogs.errorReports().size(), 1);
-    QVERIFY(dialogs.errorReports()[0].contains("at line 104"));
+    QVERIFY(dialogs.errorReports()[0].contains(u"at line 104"_s));
 }
 
 void ErrorReportTest::failingOneLineTestSkipsItsAction() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::AddFolder);
     bool stopped = false;
-    if (steps.testOrSkip(102, [&]() -> bool { throw Failure(5, "test failed"); }))
+    if (steps.testOrSkip(102, [&]() -> bool { throw Failure(5, u"test failed"_s); }))
         stopped = true;
     QVERIFY(!stopped);
     QCOMPARE(dialogs.errorReports().size(), 1);
@@ -83,24 +87,24 @@ void ErrorReportTest::failingOneLineTestSkipsItsAction() {
 void ErrorReportTest::failureInsideACalledOperationUsesTheCallersLine() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::LoadSamples);
-    const auto inner = [] { throw Failure(9, "Subscript out of range"); };
+    const auto inner = [] { throw Failure(9, u"Subscript out of range"_s); };
     const auto outer = [&] { inner(); };
     steps.run(100, outer);
     QCOMPARE(dialogs.errorReports().size(), 1);
     QVERIFY(dialogs.errorReports()[0].startsWith(
-        "Subscript out of range\r\nin Tarnwick2021/08/31.Form1.PushButton8_Click at line 100"));
+        u"Subscript out of range\r\nin Tarnwick2021/08/31.Form1.PushButton8_Click at line 100"_s));
 }
 
 void ErrorReportTest::valueStepKeepsTheEarlierValue() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::StartConverting);
-    QString source = "earlier";
+    QString source = u"earlier"_s;
     source = steps.value(
-        122, [&]() -> QString { throw Failure(9, "gone"); }, source);
-    QCOMPARE(source, "earlier");
+        122, [&]() -> QString { throw Failure(9, u"gone"_s); }, source);
+    QCOMPARE(source, u"earlier"_s);
     source = steps.value(
         122, [&] { return QStringLiteral("later"); }, source);
-    QCOMPARE(source, "later");
+    QCOMPARE(source, u"later"_s);
     QCOMPARE(dialogs.errorReports().size(), 1);
 }
 

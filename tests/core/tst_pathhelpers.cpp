@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 class PathHelpersTest : public QObject {
     Q_OBJECT
 private slots:
@@ -81,7 +83,7 @@ void PathHelpersTest::folderAndFileParts_data() {
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
-    const QChar win('\\'), posix('/');
+    const QChar win(u'\\'), posix(u'/');
     QTest::newRow("win file") << R"(C:\video\clip.flv)" << win << R"(C:\video\)"
                               << "clip.flv";
     QTest::newRow("win bare name") << "clip.flv" << win << ""
@@ -112,22 +114,22 @@ void PathHelpersTest::folderAndFileParts() {
 
 void PathHelpersTest::existence() {
     QTemporaryDir dir;
-    const QString file = dir.filePath("clip.flv");
+    const QString file = dir.filePath(u"clip.flv"_s);
     QVERIFY(Fixtures::WriteFile(file));
     QVERIFY(FileExists(file));
-    QVERIFY(!FileExists(dir.filePath("missing.flv")));
+    QVERIFY(!FileExists(dir.filePath(u"missing.flv"_s)));
     QVERIFY(!FileExists(QString()));
     QVERIFY(!FileExists(QString::fromUtf8("bad\0name", 8)));
     QVERIFY(FolderExists(dir.path()));
-    QVERIFY(FolderExists(dir.path() + "/"));
+    QVERIFY(FolderExists(dir.path() + u"/"_s));
     QVERIFY(!FolderExists(file));
-    QVERIFY(!FolderExists(dir.filePath("missing")));
+    QVERIFY(!FolderExists(dir.filePath(u"missing"_s)));
     QVERIFY(!FolderExists(QString()));
 }
 
 void PathHelpersTest::deleteQuietly() {
     QTemporaryDir dir;
-    const QString file = dir.filePath("gone.bin");
+    const QString file = dir.filePath(u"gone.bin"_s);
     QVERIFY(Fixtures::WriteFile(file));
     DeleteFileQuietly(file);
     QVERIFY(!QFile::exists(file));
@@ -138,7 +140,7 @@ void PathHelpersTest::deleteQuietly() {
 
 void PathHelpersTest::writeBytes() {
     QTemporaryDir dir;
-    const QString file = dir.filePath("out.bin");
+    const QString file = dir.filePath(u"out.bin"_s);
     const QByteArray bytes = QByteArray(100000, 'a') + QByteArray("\0\1\2", 3);
     WriteBytesToFile(bytes, file);
     QFile written(file);
@@ -149,11 +151,11 @@ void PathHelpersTest::writeBytes() {
 void PathHelpersTest::writeBytesFailsToTheCaller() {
     QTemporaryDir dir;
     try {
-        WriteBytesToFile("x", dir.filePath("no/such/folder/file"));
+        WriteBytesToFile("x", dir.filePath(u"no/such/folder/file"_s));
         QFAIL("no failure");
     } catch (const Failure& failure) {
         QCOMPARE(failure.number(), FailureNumber::PathNotFound);
-        QVERIFY(failure.description().contains("no/such/folder"));
+        QVERIFY(failure.description().contains(u"no/such/folder"_s));
     }
 }
 

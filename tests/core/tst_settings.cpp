@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+using namespace Qt::StringLiterals;
+
 class SettingsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -22,19 +24,21 @@ private slots:
 };
 
 void SettingsTest::absentGivesTheDefault() {
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option1, "1"), "1");
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, "flv"),
-             "flv");
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option1, u"1"_s),
+             u"1"_s);
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"flv"_s),
+             u"flv"_s);
 }
 
 void SettingsTest::emptyIsNotAbsent() {
-    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, "");
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, "/desk/"),
-             QString(""));
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, u""_s);
+    QCOMPARE(
+        GetSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, u"/desk/"_s),
+        QString(u""_s));
 }
 
 void SettingsTest::writtenValueIsOnDiskAtOnce() {
-    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolder, "/media/videos");
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolder, u"/media/videos"_s);
     QFile file(Fixtures::SettingsFilePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -55,13 +59,13 @@ void SettingsTest::valuesComeBackUnchanged_data() {
 void SettingsTest::valuesComeBackUnchanged() {
     QFETCH(QString, value);
     SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, value);
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, "default"),
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, u"default"_s),
              value);
 }
 
 void SettingsTest::storeLivesInTheUsersConfigFolder() {
     QCOMPARE(Fixtures::SettingsFilePath(),
-             qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvenor.ini");
+             qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Halvenor.ini"_s);
 }
 
 void SettingsTest::booleanReading_data() {
@@ -99,7 +103,7 @@ void SettingsTest::unwritableStoreFails() {
     QVERIFY(QDir().mkpath(file));
     bool failed = false;
     try {
-        SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, "mp4");
+        SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"mp4"_s);
     } catch (const Failure&) {
         failed = true;
     }

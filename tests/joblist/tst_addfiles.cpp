@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModelTester>
 
+using namespace Qt::StringLiterals;
+
 class AddFilesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -45,8 +47,8 @@ void AddFilesTest::dialogSetUp() {
     const QList<ScriptedDialogs::Shown> shown = dialogs.ofKind(ScriptedDialogs::Kind::OpenFiles);
     QCOMPARE(shown.size(), 2);
     for (const ScriptedDialogs::Shown& dialog : shown) {
-        QCOMPARE(dialog.title, "Add File(s) - Hold Ctrl or Shift to select multiple files");
-        QCOMPARE(dialog.details, "FLV Files (*.flv)");
+        QCOMPARE(dialog.title, u"Add File(s) - Hold Ctrl or Shift to select multiple files"_s);
+        QCOMPARE(dialog.details, u"FLV Files (*.flv)"_s);
     }
 }
 
@@ -63,17 +65,18 @@ void AddFilesTest::pickedFiles_data() {
     QTest::addColumn<QString>("result");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("one file, unchanged")
-        << "/home/u//clips/a b.flv" << QStringList{"/home/u//clips/a b.flv"};
+        << u"/home/u//clips/a b.flv"_s << QStringList{u"/home/u//clips/a b.flv"_s};
     QTest::newRow("typed name that does not exist")
-        << "/nowhere/typed name.MP4" << QStringList{"/nowhere/typed name.MP4"};
+        << u"/nowhere/typed name.MP4"_s << QStringList{u"/nowhere/typed name.MP4"_s};
     QTest::newRow("three files of one folder, in the dialog's order")
-        << several({"/home/u/clips", "b.flv", "a.flv", "c.FLV"})
-        << QStringList{"/home/u/clips/b.flv", "/home/u/clips/a.flv", "/home/u/clips/c.FLV"};
+        << several({u"/home/u/clips"_s, u"b.flv"_s, u"a.flv"_s, u"c.FLV"_s})
+        << QStringList{u"/home/u/clips/b.flv"_s, u"/home/u/clips/a.flv"_s,
+                       u"/home/u/clips/c.FLV"_s};
     QTest::newRow("files in the root folder")
-        << several({"/", "x.flv", "y.flv"}) << QStringList{"/x.flv", "/y.flv"};
+        << several({u"/"_s, u"x.flv"_s, u"y.flv"_s}) << QStringList{u"/x.flv"_s, u"/y.flv"_s};
     QTest::newRow("folder ending in a separator")
-        << several({"/media/disk/", "x.flv", "y.flv"})
-        << QStringList{"/media/disk/x.flv", "/media/disk/y.flv"};
+        << several({u"/media/disk/"_s, u"x.flv"_s, u"y.flv"_s})
+        << QStringList{u"/media/disk/x.flv"_s, u"/media/disk/y.flv"_s};
 }
 
 void AddFilesTest::pickedFiles() {
@@ -89,11 +92,11 @@ void AddFilesTest::pickedFiles() {
 }
 
 void AddFilesTest::pickingAgainAddsAgain() {
-    jobs->AddJob("/v/a.flv");
-    dialogs.openFilesAnswers.enqueue(QString("/v/a.flv"));
+    jobs->AddJob(u"/v/a.flv"_s);
+    dialogs.openFilesAnswers.enqueue(QString(u"/v/a.flv"_s));
     PushButton1_Click(*jobs, dialogs);
     QCOMPARE(jobs->JobCount(), 2);
-    QCOMPARE(jobs->JobPath(2), "/v/a.flv");
+    QCOMPARE(jobs->JobPath(2), u"/v/a.flv"_s);
 }
 
 void AddFilesTest::tooManyFiles() {
@@ -101,7 +104,7 @@ void AddFilesTest::tooManyFiles() {
     PushButton1_Click(*jobs, dialogs);
     QCOMPARE(dialogs.messages(),
              QStringList{"You've selected too many files to add.\r\rPlease try adding via the "
-                         "\"Add All\" button."});
+                         u"\"Add All\" button."_s});
     QVERIFY(dialogs.errorReports().isEmpty());
     QCOMPARE(jobs->JobCount(), 0);
 }
@@ -111,8 +114,8 @@ void AddFilesTest::otherDialogFailureIsReported() {
     PushButton1_Click(*jobs, dialogs);
     const QStringList reports = dialogs.errorReports();
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.first().startsWith("Scripted file dialog failure\r\n" +
-                                        LocationLabel::AddFiles + "at line 112\r\r"),
+    QVERIFY2(reports.first().startsWith(u"Scripted file dialog failure\r\n"_s +
+                                        LocationLabel::AddFiles + u"at line 112\r\r"_s),
              qPrintable(reports.first()));
     QVERIFY(dialogs.messages().isEmpty());
     QCOMPARE(jobs->JobCount(), 0);

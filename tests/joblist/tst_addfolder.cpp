@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace WalkFixtures;
 
 namespace {
@@ -130,14 +132,15 @@ void AddFolderTest::click(const QString& answer, const QString& folder) {
 void AddFolderTest::extensionPatterns_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("every file") << "*" << QStringList{"/a.flv",     "/b.FLV",     "/c.txt",
-                                                      "/d..flv",    "/e.mp3.flv", "/noext",
-                                                      "/sub/f.flv", "/sub/g.Flv", "/sub/h.doc"};
+    QTest::newRow("every file") << u"*"_s
+                                << QStringList{u"/a.flv"_s,     u"/b.FLV"_s,     u"/c.txt"_s,
+                                               u"/d..flv"_s,    u"/e.mp3.flv"_s, u"/noext"_s,
+                                               u"/sub/f.flv"_s, u"/sub/g.Flv"_s, u"/sub/h.doc"_s};
     QTest::newRow("flv in any letter case")
-        << "flv"
-        << QStringList{"/a.flv", "/b.FLV", "/d..flv", "/e.mp3.flv", "/sub/f.flv", "/sub/g.Flv"};
-    QTest::newRow("leading dot used as typed") << ".flv" << QStringList{"/d..flv"};
-    QTest::newRow("another extension") << "doc" << QStringList{"/sub/h.doc"};
+        << "flv" << QStringList{u"/a.flv"_s,     u"/b.FLV"_s,     u"/d..flv"_s,
+                                u"/e.mp3.flv"_s, u"/sub/f.flv"_s, u"/sub/g.Flv"_s};
+    QTest::newRow("leading dot used as typed") << u".flv"_s << QStringList{u"/d..flv"_s};
+    QTest::newRow("another extension") << u"doc"_s << QStringList{u"/sub/h.doc"_s};
     QTest::newRow("nothing matches") << "wav" << QStringList{};
 }
 
@@ -145,8 +148,9 @@ void AddFolderTest::extensionPatterns() {
     QFETCH(QString, answer);
     QFETCH(QStringList, rows);
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"a.flv", "b.FLV", "c.txt", "d..flv", "e.mp3.flv", "noext",
-                                   "~skip.flv", "sub/f.flv", "sub/g.Flv", "sub/h.doc"}));
+    QVERIFY(MakeTree(root.path(),
+                     {u"a.flv"_s, u"b.FLV"_s, u"c.txt"_s, u"d..flv"_s, u"e.mp3.flv"_s, u"noext"_s,
+                      u"~skip.flv"_s, u"sub/f.flv"_s, u"sub/g.Flv"_s, u"sub/h.doc"_s}));
     click(answer, root.path());
     QCOMPARE(RowsBelow(*jobs, root.path()), rows);
     QCOMPARE(dialogs.shown.size(), 2);
@@ -155,60 +159,62 @@ void AddFolderTest::extensionPatterns() {
 void AddFolderTest::fileRules() {
     QTemporaryDir root;
     const auto removeRawNames = qScopeGuard([&] { RemoveTree(root.path()); });
-    QVERIFY(MakeTree(root.path(), {"a.flv", ".hidden.flv", ".readonly.flv", "~tilde.flv",
-                                   "sub/~x.flv", "sub/ok.flv", ".hiddenfolder/x.flv"}));
-    QVERIFY(QFile::setPermissions(root.filePath(".readonly.flv"),
+    QVERIFY(
+        MakeTree(root.path(), {u"a.flv"_s, u".hidden.flv"_s, u".readonly.flv"_s, u"~tilde.flv"_s,
+                               u"sub/~x.flv"_s, u"sub/ok.flv"_s, u".hiddenfolder/x.flv"_s}));
+    QVERIFY(QFile::setPermissions(root.filePath(u".readonly.flv"_s),
                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("pipe.flv")).constData(), 0644), 0);
-    QVERIFY(MakeLink(root.filePath("a.flv"), root.filePath("link.flv")));
+    QCOMPARE(::mkfifo(QFile::encodeName(root.filePath(u"pipe.flv"_s)).constData(), 0644), 0);
+    QVERIFY(MakeLink(root.filePath(u"a.flv"_s), root.filePath(u"link.flv"_s)));
     QVERIFY(!MakeRawFolder(root.path(), "undecodable\xff").isEmpty());
     QVERIFY(!MakeRawFolder(root.path(), "control\x02").isEmpty());
 
-    click("flv", root.path());
+    click(u"flv"_s, root.path());
     // A hidden regular file reads 34 and stays out; hidden and read-only reads 35. Names
     // starting with "~", a pipe and the folders with bad names and all below them stay out.
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({"/.readonly.flv", "/a.flv", "/link.flv",
-                                                         "/.hiddenfolder/x.flv", "/sub/ok.flv"}));
+    QCOMPARE(RowsBelow(*jobs, root.path()),
+             QStringList({u"/.readonly.flv"_s, u"/a.flv"_s, u"/link.flv"_s,
+                          u"/.hiddenfolder/x.flv"_s, u"/sub/ok.flv"_s}));
     QCOMPARE(dialogs.shown.size(), 2);
 }
 
 void AddFolderTest::rowsComeInLevelOrder() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"z.flv", "b/b.flv", "b/bb/deep.flv", "a/aa/y.flv", "a/a.flv",
-                                   "a/aa/aaa/x.flv", "c/"}));
-    click("flv", root.path());
+    QVERIFY(MakeTree(root.path(), {u"z.flv"_s, u"b/b.flv"_s, u"b/bb/deep.flv"_s, u"a/aa/y.flv"_s,
+                                   u"a/a.flv"_s, u"a/aa/aaa/x.flv"_s, u"c/"_s}));
+    click(u"flv"_s, root.path());
     QCOMPARE(RowsBelow(*jobs, root.path()),
-             QStringList({"/z.flv", "/a/a.flv", "/b/b.flv", "/a/aa/y.flv", "/b/bb/deep.flv",
-                          "/a/aa/aaa/x.flv"}));
+             QStringList({u"/z.flv"_s, u"/a/a.flv"_s, u"/b/b.flv"_s, u"/a/aa/y.flv"_s,
+                          u"/b/bb/deep.flv"_s, u"/a/aa/aaa/x.flv"_s}));
 }
 
 void AddFolderTest::promptAndSettings() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"x.txt", "y.flv"}));
-    click("txt", root.path());
+    QVERIFY(MakeTree(root.path(), {u"x.txt"_s, u"y.flv"_s}));
+    click(u"txt"_s, root.path());
 
     QCOMPARE(dialogs.shown.size(), 2);
     const ScriptedDialogs::Shown prompt = dialogs.shown.at(0);
     QCOMPARE(prompt.kind, ScriptedDialogs::Kind::Prompt);
-    QCOMPARE(prompt.text, "Enter file extension to load:\r\r(* for all files, txt for all txt "
+    QCOMPARE(prompt.text, u"Enter file extension to load:\r\r(* for all files, txt for all txt "_s
                           "files, doc for all doc files, etc.)");
-    QCOMPARE(prompt.details, "flv");
+    QCOMPARE(prompt.details, u"flv"_s);
     const ScriptedDialogs::Shown folderDialog = dialogs.shown.at(1);
     QCOMPARE(folderDialog.kind, ScriptedDialogs::Kind::ChooseFolder);
-    QCOMPARE(folderDialog.text, "Please select folder:");
+    QCOMPARE(folderDialog.text, u"Please select folder:"_s);
     QCOMPARE(folderDialog.details, QString());
-    QCOMPARE(Setting(SettingKey::Extension), "txt");
+    QCOMPARE(Setting(SettingKey::Extension), u"txt"_s);
     QCOMPARE(Setting(SettingKey::LastFolder), root.path());
     QCOMPARE(lastFolder, root.path());
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList{"/x.txt"});
+    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList{u"/x.txt"_s});
 
     // The next click offers what was stored, read afresh from the store.
-    Save(SettingKey::LastFolder, root.filePath("elsewhere"));
-    click("flv", root.path());
-    QCOMPARE(dialogs.shown.at(2).details, "txt");
-    QCOMPARE(dialogs.shown.at(3).details, root.filePath("elsewhere"));
-    QCOMPARE(Setting(SettingKey::Extension), "flv");
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({"/x.txt", "/y.flv"}));
+    Save(SettingKey::LastFolder, root.filePath(u"elsewhere"_s));
+    click(u"flv"_s, root.path());
+    QCOMPARE(dialogs.shown.at(2).details, u"txt"_s);
+    QCOMPARE(dialogs.shown.at(3).details, root.filePath(u"elsewhere"_s));
+    QCOMPARE(Setting(SettingKey::Extension), u"flv"_s);
+    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({u"/x.txt"_s, u"/y.flv"_s}));
 }
 
 void AddFolderTest::cancelAtPrompt_data() {
@@ -219,49 +225,49 @@ void AddFolderTest::cancelAtPrompt_data() {
 
 void AddFolderTest::cancelAtPrompt() {
     QFETCH(bool, cleared);
-    Save(SettingKey::Extension, "doc");
-    Save(SettingKey::LastFolder, "/somewhere");
+    Save(SettingKey::Extension, u"doc"_s);
+    Save(SettingKey::LastFolder, u"/somewhere"_s);
     if (cleared)
-        dialogs.promptAnswers.enqueue(QString(""));
+        dialogs.promptAnswers.enqueue(QString(u""_s));
     PushButton3_Click(*jobs, dialogs, *pointer, lastFolder);
     QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown.first().details, "doc");
-    QCOMPARE(Setting(SettingKey::Extension), "doc");
-    QCOMPARE(Setting(SettingKey::LastFolder), "/somewhere");
+    QCOMPARE(dialogs.shown.first().details, u"doc"_s);
+    QCOMPARE(Setting(SettingKey::Extension), u"doc"_s);
+    QCOMPARE(Setting(SettingKey::LastFolder), u"/somewhere"_s);
     QCOMPARE(jobs->JobCount(), 0);
     QCOMPARE(pointer->value(), WindowPointer::Default);
 }
 
 void AddFolderTest::cancelAtFolderDialog() {
-    Save(SettingKey::Extension, "doc");
-    Save(SettingKey::LastFolder, "/somewhere");
-    lastFolder = "/earlier";
-    dialogs.promptAnswers.enqueue("txt");
+    Save(SettingKey::Extension, u"doc"_s);
+    Save(SettingKey::LastFolder, u"/somewhere"_s);
+    lastFolder = u"/earlier"_s;
+    dialogs.promptAnswers.enqueue(u"txt"_s);
     PushButton3_Click(*jobs, dialogs, *pointer, lastFolder);
     QCOMPARE(dialogs.shown.size(), 2);
-    QCOMPARE(dialogs.shown.at(1).details, "/somewhere");
-    QCOMPARE(Setting(SettingKey::Extension), "txt");
-    QCOMPARE(Setting(SettingKey::LastFolder), "/somewhere");
-    QCOMPARE(lastFolder, "/somewhere");
+    QCOMPARE(dialogs.shown.at(1).details, u"/somewhere"_s);
+    QCOMPARE(Setting(SettingKey::Extension), u"txt"_s);
+    QCOMPARE(Setting(SettingKey::LastFolder), u"/somewhere"_s);
+    QCOMPARE(lastFolder, u"/somewhere"_s);
     QCOMPARE(jobs->JobCount(), 0);
     QCOMPARE(pointer->value(), WindowPointer::Default);
 
     // Without a stored folder, nothing is stored by a cancel either.
     Fixtures::ClearSettings();
-    dialogs.promptAnswers.enqueue("txt");
+    dialogs.promptAnswers.enqueue(u"txt"_s);
     PushButton3_Click(*jobs, dialogs, *pointer, lastFolder);
     QCOMPARE(dialogs.shown.at(3).details, QString());
-    QCOMPARE(Setting(SettingKey::LastFolder), "<absent>");
+    QCOMPARE(Setting(SettingKey::LastFolder), u"<absent>"_s);
 }
 
 void AddFolderTest::busyPointerDuringTheWalk() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"a/x.flv", "b/c/y.flv"}));
+    QVERIFY(MakeTree(root.path(), {u"a/x.flv"_s, u"b/c/y.flv"_s}));
     QList<int> seen;
     EventLoopProbe probe;
     probe.onTurn = [&](int) { seen.append(pointer->value()); };
     probe.start();
-    click("flv", root.path());
+    click(u"flv"_s, root.path());
     probe.stop();
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen, QList<int>(seen.size(), WindowPointer::Busy));
@@ -271,40 +277,40 @@ void AddFolderTest::busyPointerDuringTheWalk() {
 
 void AddFolderTest::chosenFolderEndingInSeparator() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"x.flv", "sub/y.flv"}));
-    click("flv", root.path() + "/");
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({"/x.flv", "/sub/y.flv"}));
-    QCOMPARE(Setting(SettingKey::LastFolder), root.path() + "/");
+    QVERIFY(MakeTree(root.path(), {u"x.flv"_s, u"sub/y.flv"_s}));
+    click(u"flv"_s, root.path() + u"/"_s);
+    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({u"/x.flv"_s, u"/sub/y.flv"_s}));
+    QCOMPARE(Setting(SettingKey::LastFolder), root.path() + u"/"_s);
 }
 
 void AddFolderTest::addsAgainWhatIsListed() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"x.flv"}));
-    click("flv", root.path());
-    click("flv", root.path());
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({"/x.flv", "/x.flv"}));
+    QVERIFY(MakeTree(root.path(), {u"x.flv"_s}));
+    click(u"flv"_s, root.path());
+    click(u"flv"_s, root.path());
+    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({u"/x.flv"_s, u"/x.flv"_s}));
 }
 
 void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"x.flv", "sub/y.flv"}));
+    QVERIFY(MakeTree(root.path(), {u"x.flv"_s, u"sub/y.flv"_s}));
     // A folder where the settings file should be makes every write fail.
     const QString store = Fixtures::SettingsFilePath();
     QFile::remove(store);
     QVERIFY(QDir().mkpath(store));
     const auto restoreStore = qScopeGuard([&] { QDir(store).removeRecursively(); });
 
-    click("flv", root.path());
+    click(u"flv"_s, root.path());
     const QStringList reports = dialogs.errorReports();
     QCOMPARE(reports.size(), 3);
     for (int i = 0; i < reports.size(); ++i) {
         const int line = QList<int>{100, 104, 334}.at(i);
-        QVERIFY2(reports.at(i).contains(LocationLabel::AddFolder + "at line " +
-                                        QString::number(line) + "\r\r"),
+        QVERIFY2(reports.at(i).contains(LocationLabel::AddFolder + u"at line "_s +
+                                        QString::number(line) + u"\r\r"_s),
                  qPrintable(reports.at(i)));
     }
     QCOMPARE(lastFolder, root.path());
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({"/x.flv", "/sub/y.flv"}));
+    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({u"/x.flv"_s, u"/sub/y.flv"_s}));
     QCOMPARE(pointer->value(), WindowPointer::Default);
 }
 
@@ -313,17 +319,18 @@ void AddFolderTest::refusedFoldersAreLeftOutSilently() {
     // program as an unprivileged user, on a tree that everybody may read but two folders
     // and one file.
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"a/a.flv", "a/secret.flv", "denied1/inner/x.flv",
-                                   "denied1/x.flv", "denied2/y.flv", "z/z.flv", "z/deeper/d.flv"}));
-    QVERIFY(
-        QFile::setPermissions(root.filePath("a/secret.flv"), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(MakeTree(root.path(),
+                     {u"a/a.flv"_s, u"a/secret.flv"_s, u"denied1/inner/x.flv"_s, u"denied1/x.flv"_s,
+                      u"denied2/y.flv"_s, u"z/z.flv"_s, u"z/deeper/d.flv"_s}));
+    QVERIFY(QFile::setPermissions(root.filePath(u"a/secret.flv"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ExeOwner | QFile::ReadOther |
                                                    QFile::ExeOther));
-    for (const char* denied : {"denied1", "denied2"})
+    for (const QString& denied : {u"denied1"_s, u"denied2"_s})
         QCOMPARE(::chmod(QFile::encodeName(root.filePath(denied)).constData(), 0), 0);
     const auto restore = qScopeGuard([&] {
-        for (const char* denied : {"denied1", "denied2"})
+        for (const QString& denied : {u"denied1"_s, u"denied2"_s})
             ::chmod(QFile::encodeName(root.filePath(denied)).constData(), 0755);
     });
 
@@ -339,9 +346,9 @@ void AddFolderTest::refusedFoldersAreLeftOutSilently() {
         if (line.startsWith("folder ") || line.startsWith("row ") || line.startsWith("shown "))
             printed.append(QString::fromUtf8(line));
     QCOMPARE(printed,
-             QStringList({"folder /", "folder /a/", "folder /z/", "folder /z/deeper/",
-                          "row /a/a.flv", "row /z/z.flv", "row /z/deeper/d.flv",
-                          "shown " + kExtensionPromptText, "shown Please select folder:"}));
+             QStringList({u"folder /"_s, u"folder /a/"_s, u"folder /z/"_s, u"folder /z/deeper/"_s,
+                          u"row /a/a.flv"_s, u"row /z/z.flv"_s, u"row /z/deeper/d.flv"_s,
+                          u"shown "_s + kExtensionPromptText, u"shown Please select folder:"_s}));
 }
 
 QUILLMERE_TEST_MAIN(AddFolderTest)

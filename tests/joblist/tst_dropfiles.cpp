@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace WalkFixtures;
 
 namespace {
@@ -81,15 +83,15 @@ void DropFilesTest::pathsOfTheDragData_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("paths");
     QTest::newRow("files and a folder, in order")
-        << QList<QUrl>{QUrl::fromLocalFile("/v/b.flv"), QUrl::fromLocalFile("/v/a b.txt"),
-                       QUrl::fromLocalFile("/v/folder")}
-        << QString() << QStringList{"/v/b.flv", "/v/a b.txt", "/v/folder"};
+        << QList<QUrl>{QUrl::fromLocalFile(u"/v/b.flv"_s), QUrl::fromLocalFile(u"/v/a b.txt"_s),
+                       QUrl::fromLocalFile(u"/v/folder"_s)}
+        << QString() << QStringList{u"/v/b.flv"_s, u"/v/a b.txt"_s, u"/v/folder"_s};
     QTest::newRow("plain text") << QList<QUrl>{} << "/v/b.flv" << QStringList{};
-    QTest::newRow("web address") << QList<QUrl>{QUrl("https://example.invalid/a.flv")} << QString()
-                                 << QStringList{};
+    QTest::newRow("web address") << QList<QUrl>{QUrl(u"https://example.invalid/a.flv"_s)}
+                                 << QString() << QStringList{};
     QTest::newRow("web address beside a file")
-        << QList<QUrl>{QUrl("https://example.invalid/a.flv"), QUrl::fromLocalFile("/v/c.flv")}
-        << QString() << QStringList{"/v/c.flv"};
+        << QList<QUrl>{QUrl(u"https://example.invalid/a.flv"_s), QUrl::fromLocalFile(u"/v/c.flv"_s)}
+        << QString() << QStringList{u"/v/c.flv"_s};
 }
 
 void DropFilesTest::pathsOfTheDragData() {
@@ -106,47 +108,52 @@ void DropFilesTest::pathsOfTheDragData() {
 
 void DropFilesTest::filesAreAddedUnchangedInDropOrder() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"c.txt", "a.flv", "b.mp3", "~tilde.flv", ".hidden.flv"}));
-    jobs->AddJob(root.filePath("a.flv"));
-    const QStringList dropped{root.filePath("c.txt"),       root.filePath("a.flv"),
-                              root.path() + "//b.mp3",      root.filePath("~tilde.flv"),
-                              root.filePath(".hidden.flv"), root.filePath("not there.wav")};
+    QVERIFY(MakeTree(root.path(),
+                     {u"c.txt"_s, u"a.flv"_s, u"b.mp3"_s, u"~tilde.flv"_s, u".hidden.flv"_s}));
+    jobs->AddJob(root.filePath(u"a.flv"_s));
+    const QStringList dropped{root.filePath(u"c.txt"_s),       root.filePath(u"a.flv"_s),
+                              root.path() + u"//b.mp3"_s,      root.filePath(u"~tilde.flv"_s),
+                              root.filePath(u".hidden.flv"_s), root.filePath(u"not there.wav"_s)};
     ListView1_OLEDragDrop(*jobs, dialogs, dropped);
-    QCOMPARE(rows(), QStringList{root.filePath("a.flv")} + dropped);
+    QCOMPARE(rows(), QStringList{root.filePath(u"a.flv"_s)} + dropped);
     QVERIFY(dialogs.shown.isEmpty());
     // A drop stores nothing.
-    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, "<absent>"),
-             "<absent>");
+    QCOMPARE(
+        GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"<absent>"_s),
+        u"<absent>"_s);
 }
 
 void DropFilesTest::foldersAndFilesMixed() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"one.txt", "two.flv", "dir/x.doc", "dir/noext", "dir/~skip.flv",
-                                   "dir/.hidden", "dir/.readonly", "dir/sub/y.FLV",
-                                   "dir/.hiddenfolder/z.mp3", "dir/a/deeper/w.flv"}));
-    QVERIFY(QFile::setPermissions(root.filePath("dir/.readonly"), QFile::ReadOwner));
+    QVERIFY(MakeTree(root.path(),
+                     {u"one.txt"_s, u"two.flv"_s, u"dir/x.doc"_s, u"dir/noext"_s,
+                      u"dir/~skip.flv"_s, u"dir/.hidden"_s, u"dir/.readonly"_s, u"dir/sub/y.FLV"_s,
+                      u"dir/.hiddenfolder/z.mp3"_s, u"dir/a/deeper/w.flv"_s}));
+    QVERIFY(QFile::setPermissions(root.filePath(u"dir/.readonly"_s), QFile::ReadOwner));
     ListView1_OLEDragDrop(
-        *jobs, dialogs, {root.filePath("two.flv"), root.filePath("dir"), root.filePath("one.txt")});
-    const QString dir = root.filePath("dir");
-    QCOMPARE(rows(), QStringList({root.filePath("two.flv"), dir + "/.readonly", dir + "/noext",
-                                  dir + "/x.doc", dir + "/.hiddenfolder/z.mp3", dir + "/sub/y.FLV",
-                                  dir + "/a/deeper/w.flv", root.filePath("one.txt")}));
+        *jobs, dialogs,
+        {root.filePath(u"two.flv"_s), root.filePath(u"dir"_s), root.filePath(u"one.txt"_s)});
+    const QString dir = root.filePath(u"dir"_s);
+    QCOMPARE(rows(),
+             QStringList({root.filePath(u"two.flv"_s), dir + u"/.readonly"_s, dir + u"/noext"_s,
+                          dir + u"/x.doc"_s, dir + u"/.hiddenfolder/z.mp3"_s, dir + u"/sub/y.FLV"_s,
+                          dir + u"/a/deeper/w.flv"_s, root.filePath(u"one.txt"_s)}));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
 void DropFilesTest::twoFolders() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"b/1.flv", "b/in/2.flv", "a/3.flv"}));
-    ListView1_OLEDragDrop(*jobs, dialogs, {root.filePath("b"), root.filePath("a")});
-    QCOMPARE(rows(), QStringList({root.filePath("b/1.flv"), root.filePath("b/in/2.flv"),
-                                  root.filePath("a/3.flv")}));
+    QVERIFY(MakeTree(root.path(), {u"b/1.flv"_s, u"b/in/2.flv"_s, u"a/3.flv"_s}));
+    ListView1_OLEDragDrop(*jobs, dialogs, {root.filePath(u"b"_s), root.filePath(u"a"_s)});
+    QCOMPARE(rows(), QStringList({root.filePath(u"b/1.flv"_s), root.filePath(u"b/in/2.flv"_s),
+                                  root.filePath(u"a/3.flv"_s)}));
 }
 
 void DropFilesTest::folderDroppedWithTrailingSeparator() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"d/x.flv", "d/s/y.flv"}));
-    ListView1_OLEDragDrop(*jobs, dialogs, {root.filePath("d/")});
-    QCOMPARE(rows(), QStringList({root.filePath("d/x.flv"), root.filePath("d/s/y.flv")}));
+    QVERIFY(MakeTree(root.path(), {u"d/x.flv"_s, u"d/s/y.flv"_s}));
+    ListView1_OLEDragDrop(*jobs, dialogs, {root.filePath(u"d/"_s)});
+    QCOMPARE(rows(), QStringList({root.filePath(u"d/x.flv"_s), root.filePath(u"d/s/y.flv"_s)}));
 }
 
 void DropFilesTest::listRefusesDataWithoutFiles_data() {
@@ -166,7 +173,7 @@ void DropFilesTest::listRefusesDataWithoutFiles() {
     view.resize(300, 200);
     QSignalSpy dropped(&view, &JobListView::filesDropped);
     const std::unique_ptr<QMimeData> data =
-        files ? FileData({"/v/a.flv", "/v/b"}) : TextData("/v/a.flv");
+        files ? FileData({u"/v/a.flv"_s, u"/v/b"_s}) : TextData(u"/v/a.flv"_s);
     QWidget* target = view.viewport();
     const QPoint point(10, 10);
 
@@ -192,7 +199,7 @@ void DropFilesTest::listRefusesDataWithoutFiles() {
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QCOMPARE(dropped.count(), files ? 1 : 0);
     if (files)
-        QCOMPARE(dropped.first().first().toStringList(), QStringList({"/v/a.flv", "/v/b"}));
+        QCOMPARE(dropped.first().first().toStringList(), QStringList({u"/v/a.flv"_s, u"/v/b"_s}));
 }
 
 QUILLMERE_TEST_MAIN(DropFilesTest)

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 using namespace WalkFixtures;
 
 namespace {
@@ -71,9 +73,10 @@ QStringList FillingTheWindowTest::rows() const {
 }
 
 void FillingTheWindowTest::addFilesButton() {
-    dialogs.openFilesAnswers.enqueue(QStringList({"/v", "b.flv", "a.flv"}).join(QChar(u'\0')));
+    dialogs.openFilesAnswers.enqueue(
+        QStringList({u"/v"_s, u"b.flv"_s, u"a.flv"_s}).join(QChar(u'\0')));
     QTest::mouseClick(form->PushButton1, Qt::LeftButton);
-    QCOMPARE(rows(), QStringList({"/v/b.flv", "/v/a.flv"}));
+    QCOMPARE(rows(), QStringList({u"/v/b.flv"_s, u"/v/a.flv"_s}));
     QCOMPARE(dialogs.ofKind(ScriptedDialogs::Kind::OpenFiles).size(), 1);
 }
 
@@ -93,7 +96,7 @@ void FillingTheWindowTest::addFolderButtonKeepsTheWindowAlive() {
         if (turn == 1)
             form->ListView1->viewport()->update();
     };
-    dialogs.promptAnswers.enqueue("flv");
+    dialogs.promptAnswers.enqueue(u"flv"_s);
     dialogs.folderAnswers.enqueue(root.path());
     painted.paints = 0;
     probe.start();
@@ -106,25 +109,25 @@ void FillingTheWindowTest::addFolderButtonKeepsTheWindowAlive() {
     QCOMPARE(pointerDuringWalk, QList<int>(pointerDuringWalk.size(), 11));
     QCOMPARE(form->pointer().value(), 0);
     QCOMPARE(rows().size(), 50);
-    QCOMPARE(rows().first(), root.filePath("f0/sub/x.flv"));
-    QCOMPARE(rows().last(), root.filePath("f49/sub/x.flv"));
+    QCOMPARE(rows().first(), root.filePath(u"f0/sub/x.flv"_s));
+    QCOMPARE(rows().last(), root.filePath(u"f49/sub/x.flv"_s));
 }
 
 void FillingTheWindowTest::dropOnTheList() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"clip.flv", "folder/inside.txt"}));
+    QVERIFY(MakeTree(root.path(), {u"clip.flv"_s, u"folder/inside.txt"_s}));
     QWidget* list = form->ListView1->viewport();
     const QPoint point = list->rect().center();
 
     QMimeData text;
-    text.setText(root.filePath("clip.flv"));
+    text.setText(root.filePath(u"clip.flv"_s));
     QDragEnterEvent refused(point, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list, &refused);
     QVERIFY(!refused.isAccepted());
 
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(root.filePath("folder")),
-                   QUrl::fromLocalFile(root.filePath("clip.flv"))});
+    files.setUrls({QUrl::fromLocalFile(root.filePath(u"folder"_s)),
+                   QUrl::fromLocalFile(root.filePath(u"clip.flv"_s))});
     QDragEnterEvent enter(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list, &enter);
     QVERIFY(enter.isAccepted());
@@ -136,8 +139,8 @@ void FillingTheWindowTest::dropOnTheList() {
     QVERIFY(drop.isAccepted());
     // The drop itself ends at once; the rows follow from the event loop.
     QCOMPARE(form->jobs->JobCount(), 0);
-    QTRY_COMPARE(rows(),
-                 QStringList({root.filePath("folder/inside.txt"), root.filePath("clip.flv")}));
+    QTRY_COMPARE(
+        rows(), QStringList({root.filePath(u"folder/inside.txt"_s), root.filePath(u"clip.flv"_s)}));
     QVERIFY(dialogs.shown.isEmpty());
 }
 

@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A file name whose last byte is not valid UTF-8, and the name it would turn into when
@@ -137,8 +139,8 @@ void FolderSearchTest::listing_data() {
                                                   QStringLiteral("notes.txt"),
                                                   QStringLiteral("README"),
                                                   QString::fromUtf8("Видео 1.flv")};
-    QTest::newRow("question mark") << ""
-                                   << "CLIP ?.flv" << QStringList{"clip 1.flv", "clip 2.FLV"};
+    QTest::newRow("question mark")
+        << "" << u"CLIP ?.flv"_s << QStringList{u"clip 1.flv"_s, u"clip 2.FLV"_s};
     QTest::newRow("nothing matches") << ""
                                      << "*.mp3" << QStringList{};
     QTest::newRow("only the pipe matches") << ""
@@ -180,17 +182,17 @@ void FolderSearchTest::accessibleFile_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("accessible");
     const QString in = folder_ + QLatin1Char('/');
-    QTest::newRow("plain file") << in + "clip 1.flv" << true;
-    QTest::newRow("hidden file") << in + ".hidden.flv" << true;
-    QTest::newRow("link to a file") << in + "link.flv" << true;
-    QTest::newRow("folder") << in + "sub.flv" << false;
-    QTest::newRow("pipe") << in + "pipe.flv" << false;
-    QTest::newRow("socket") << in + "socket.flv" << false;
-    QTest::newRow("link to a device") << in + "null.flv" << false;
+    QTest::newRow("plain file") << in + u"clip 1.flv"_s << true;
+    QTest::newRow("hidden file") << in + u".hidden.flv"_s << true;
+    QTest::newRow("link to a file") << in + u"link.flv"_s << true;
+    QTest::newRow("folder") << in + u"sub.flv"_s << false;
+    QTest::newRow("pipe") << in + u"pipe.flv"_s << false;
+    QTest::newRow("socket") << in + u"socket.flv"_s << false;
+    QTest::newRow("link to a device") << in + u"null.flv"_s << false;
     QTest::newRow("device") << "/dev/null" << false;
-    QTest::newRow("dangling link") << in + "dangling.flv" << false;
-    QTest::newRow("missing file") << in + "missing.flv" << false;
-    QTest::newRow("file taken for a folder") << in + "clip 1.flv/" << false;
+    QTest::newRow("dangling link") << in + u"dangling.flv"_s << false;
+    QTest::newRow("missing file") << in + u"missing.flv"_s << false;
+    QTest::newRow("file taken for a folder") << in + u"clip 1.flv/"_s << false;
     QTest::newRow("empty path") << "" << false;
 }
 

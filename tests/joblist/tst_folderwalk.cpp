@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace WalkFixtures;
 
 class FolderWalkTest : public QObject {
@@ -72,20 +74,21 @@ void FolderWalkTest::hasBadNameCharacter() {
 
 void FolderWalkTest::levelOrder() {
     QTemporaryDir root;
-    QVERIFY(
-        MakeTree(root.path(), {"b/x/", "b/Part 10/", "b/Part 2/", "b/file.flv", "a/deep/deeper/",
-                               "a/deep/f.flv", ".hidden/inside/", "q?mark/", "top.flv"}));
-    QVERIFY(MakeLink(root.filePath("top.flv"), root.filePath("a/link-to-file")));
+    QVERIFY(MakeTree(root.path(), {u"b/x/"_s, u"b/Part 10/"_s, u"b/Part 2/"_s, u"b/file.flv"_s,
+                                   u"a/deep/deeper/"_s, u"a/deep/f.flv"_s, u".hidden/inside/"_s,
+                                   u"q?mark/"_s, u"top.flv"_s}));
+    QVERIFY(MakeLink(root.filePath(u"top.flv"_s), root.filePath(u"a/link-to-file"_s)));
     QCOMPARE(walk(root.path()),
-             QStringList({"/", "/.hidden/", "/a/", "/b/", "/q?mark/", "/.hidden/inside/",
-                          "/a/deep/", "/b/Part 2/", "/b/Part 10/", "/b/x/", "/a/deep/deeper/"}));
+             QStringList({u"/"_s, u"/.hidden/"_s, u"/a/"_s, u"/b/"_s, u"/q?mark/"_s,
+                          u"/.hidden/inside/"_s, u"/a/deep/"_s, u"/b/Part 2/"_s, u"/b/Part 10/"_s,
+                          u"/b/x/"_s, u"/a/deep/deeper/"_s}));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
 void FolderWalkTest::oneLevelWithoutRecurse() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"b/x/", "a/y/"}));
-    QCOMPARE(walk(root.path(), false), QStringList({"/", "/a/", "/b/"}));
+    QVERIFY(MakeTree(root.path(), {u"b/x/"_s, u"a/y/"_s}));
+    QCOMPARE(walk(root.path(), false), QStringList({u"/"_s, u"/a/"_s, u"/b/"_s}));
 }
 
 void FolderWalkTest::badNamesLeaveOutTheirTree_data() {
@@ -104,13 +107,13 @@ void FolderWalkTest::badNamesLeaveOutTheirTree() {
     QFETCH(bool, walked);
     QTemporaryDir root;
     const auto removeRawNames = qScopeGuard([&] { RemoveTree(root.path()); });
-    QVERIFY(MakeTree(root.path(), {"a/", "z/"}));
+    QVERIFY(MakeTree(root.path(), {u"a/"_s, u"z/"_s}));
     QVERIFY(!MakeRawFolder(root.path(), rawName).isEmpty());
     const QString name = QFile::decodeName(rawName);
-    QStringList expected{"/", "/a/", "/z/"};
+    QStringList expected{u"/"_s, u"/a/"_s, u"/z/"_s};
     if (walked) {
-        expected.insert(2, "/" + name + "/");
-        expected.append("/" + name + "/inner/");
+        expected.insert(2, u"/"_s + name + u"/"_s);
+        expected.append(u"/"_s + name + u"/inner/"_s);
     }
     QCOMPARE(walk(root.path()), expected);
     QVERIFY(dialogs.shown.isEmpty());
@@ -119,33 +122,33 @@ void FolderWalkTest::badNamesLeaveOutTheirTree() {
 void FolderWalkTest::linksEndAndListEveryRealFolderOnce() {
     QTemporaryDir root;
     QTemporaryDir outside;
-    QVERIFY(MakeTree(root.path(), {"a/", "b/c/", "p/", "q/", "z/"}));
-    QVERIFY(MakeTree(outside.path(), {"sub/"}));
+    QVERIFY(MakeTree(root.path(), {u"a/"_s, u"b/c/"_s, u"p/"_s, u"q/"_s, u"z/"_s}));
+    QVERIFY(MakeTree(outside.path(), {u"sub/"_s}));
     // A link to an ancestor, a link to the grandparent, two folders linking to each other,
     // a link out of the tree, a link to a later sibling, a dangling link and a link to itself.
-    QVERIFY(MakeLink(root.path(), root.filePath("a/up")));
-    QVERIFY(MakeLink("../../b", root.filePath("b/c/loop")));
-    QVERIFY(MakeLink("../q", root.filePath("p/toq")));
-    QVERIFY(MakeLink("../p", root.filePath("q/top")));
-    QVERIFY(MakeLink(outside.path(), root.filePath("ext")));
-    QVERIFY(MakeLink("z", root.filePath("_first")));
-    QVERIFY(MakeLink("nothing", root.filePath("dangling")));
-    QVERIFY(MakeLink("self", root.filePath("self")));
+    QVERIFY(MakeLink(root.path(), root.filePath(u"a/up"_s)));
+    QVERIFY(MakeLink(u"../../b"_s, root.filePath(u"b/c/loop"_s)));
+    QVERIFY(MakeLink(u"../q"_s, root.filePath(u"p/toq"_s)));
+    QVERIFY(MakeLink(u"../p"_s, root.filePath(u"q/top"_s)));
+    QVERIFY(MakeLink(outside.path(), root.filePath(u"ext"_s)));
+    QVERIFY(MakeLink(u"z"_s, root.filePath(u"_first"_s)));
+    QVERIFY(MakeLink(u"nothing"_s, root.filePath(u"dangling"_s)));
+    QVERIFY(MakeLink(u"self"_s, root.filePath(u"self"_s)));
 
     // The real folder z is first reached through the link "_first" and listed under that
     // name only.
-    QCOMPARE(walk(root.path()), QStringList({"/", "/_first/", "/a/", "/b/", "/ext/", "/p/", "/q/",
-                                             "/b/c/", "/ext/sub/"}));
+    QCOMPARE(walk(root.path()), QStringList({u"/"_s, u"/_first/"_s, u"/a/"_s, u"/b/"_s, u"/ext/"_s,
+                                             u"/p/"_s, u"/q/"_s, u"/b/c/"_s, u"/ext/sub/"_s}));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
 void FolderWalkTest::missingStartFolderStaysWithoutReport() {
     QTemporaryDir root;
-    const QString missing = root.filePath("gone/");
-    QStringList folders{missing, root.path() + "/"};
-    QVERIFY(MakeTree(root.path(), {"x/"}));
+    const QString missing = root.filePath(u"gone/"_s);
+    QStringList folders{missing, root.path() + u"/"_s};
+    QVERIFY(MakeTree(root.path(), {u"x/"_s}));
     GetSubDirectories2016(folders, true, dialogs);
-    QCOMPARE(folders, QStringList({missing, root.path() + "/", root.path() + "/x/"}));
+    QCOMPARE(folders, QStringList({missing, root.path() + u"/"_s, root.path() + u"/x/"_s}));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -180,7 +183,7 @@ void FolderWalkTest::pathLimitEndsTheDescent() {
 
 void FolderWalkTest::windowHandlesEventsDuringTheWalk() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"a/c/", "b/", "f.flv"}));
+    QVERIFY(MakeTree(root.path(), {u"a/c/"_s, u"b/"_s, u"f.flv"_s}));
     EventLoopProbe probe;
     probe.start();
     const QStringList folders = walk(root.path());
@@ -193,25 +196,25 @@ void FolderWalkTest::windowHandlesEventsDuringTheWalk() {
 
 void FolderWalkTest::failureOutsideListingIsReportedAndTheWalkGoesOn() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"first/", "second/sub/"}));
+    QVERIFY(MakeTree(root.path(), {u"first/"_s, u"second/sub/"_s}));
     EventLoopProbe probe;
     // The walk's first turn of the event loop comes right after it looked up the first
     // folder; a user removing that folder then makes its attribute test fail.
     probe.onTurn = [&](int turn) {
         if (turn == 1)
-            QDir(root.filePath("first")).removeRecursively();
+            QDir(root.filePath(u"first"_s)).removeRecursively();
     };
-    QStringList folders{root.filePath("first/"), root.filePath("second/")};
+    QStringList folders{root.filePath(u"first/"_s), root.filePath(u"second/"_s)};
     probe.start();
     GetSubDirectories2016(folders, true, dialogs);
     probe.stop();
 
     const QStringList reports = dialogs.errorReports();
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.first().contains(LocationLabel::FolderWalk + "at line 116\r\r"),
+    QVERIFY2(reports.first().contains(LocationLabel::FolderWalk + u"at line 116\r\r"_s),
              qPrintable(reports.first()));
     // Its listing then fails with path not found, which leaves it out without a message.
-    QCOMPARE(folders, QStringList({root.filePath("second/"), root.filePath("second/sub/")}));
+    QCOMPARE(folders, QStringList({root.filePath(u"second/"_s), root.filePath(u"second/sub/"_s)}));
 }
 
 QUILLMERE_TEST_MAIN(FolderWalkTest)

@@ -6,6 +6,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+using namespace Qt::StringLiterals;
+
 class JobListModelTest : public QObject {
     Q_OBJECT
 private slots:
@@ -41,30 +43,30 @@ void JobListModelTest::cleanup() {
 void JobListModelTest::newListIsEmpty() {
     QCOMPARE(model->JobCount(), 0);
     QVERIFY(!model->JobListContains(QString()));
-    QVERIFY(!model->JobListContains("/a.flv"));
+    QVERIFY(!model->JobListContains(u"/a.flv"_s));
 }
 
 void JobListModelTest::addKeepsOrderAndDuplicates() {
-    model->AddJob("/b.flv");
-    model->AddJob("/a.flv");
-    model->AddJob("/b.flv");
+    model->AddJob(u"/b.flv"_s);
+    model->AddJob(u"/a.flv"_s);
+    model->AddJob(u"/b.flv"_s);
     QCOMPARE(model->JobCount(), 3);
-    QCOMPARE(model->JobPath(1), "/b.flv");
-    QCOMPARE(model->JobPath(2), "/a.flv");
-    QCOMPARE(model->JobPath(3), "/b.flv");
-    QCOMPARE(model->data(model->index(1, 0)).toString(), "/a.flv");
+    QCOMPARE(model->JobPath(1), u"/b.flv"_s);
+    QCOMPARE(model->JobPath(2), u"/a.flv"_s);
+    QCOMPARE(model->JobPath(3), u"/b.flv"_s);
+    QCOMPARE(model->data(model->index(1, 0)).toString(), u"/a.flv"_s);
 }
 
 void JobListModelTest::setAndRemoveByPosition() {
-    model->AddJobs({"/1", "/2", "/3"});
+    model->AddJobs({u"/1"_s, u"/2"_s, u"/3"_s});
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-    model->SetJobPath(2, "/two");
+    model->SetJobPath(2, u"/two"_s);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(model->JobPath(2), "/two");
+    QCOMPARE(model->JobPath(2), u"/two"_s);
     model->RemoveJob(1);
     QCOMPARE(model->JobCount(), 2);
-    QCOMPARE(model->JobPath(1), "/two");
-    QCOMPARE(model->JobPath(2), "/3");
+    QCOMPARE(model->JobPath(1), u"/two"_s);
+    QCOMPARE(model->JobPath(2), u"/3"_s);
 }
 
 void JobListModelTest::positionsOutsideTheListFail_data() {
@@ -76,13 +78,13 @@ void JobListModelTest::positionsOutsideTheListFail_data() {
 
 void JobListModelTest::positionsOutsideTheListFail() {
     QFETCH(int, position);
-    model->AddJobs({"/1", "/2"});
+    model->AddJobs({u"/1"_s, u"/2"_s});
     for (int operation = 0; operation < 3; ++operation) {
         try {
             if (operation == 0)
                 model->JobPath(position);
             else if (operation == 1)
-                model->SetJobPath(position, "/x");
+                model->SetJobPath(position, u"/x"_s);
             else
                 model->RemoveJob(position);
             QFAIL("no failure");
@@ -91,7 +93,7 @@ void JobListModelTest::positionsOutsideTheListFail() {
         }
     }
     QCOMPARE(model->JobCount(), 2);
-    QCOMPARE(model->JobPath(1), "/1");
+    QCOMPARE(model->JobPath(1), u"/1"_s);
 }
 
 void JobListModelTest::containsIsExact_data() {
@@ -107,7 +109,7 @@ void JobListModelTest::containsIsExact_data() {
 void JobListModelTest::containsIsExact() {
     QFETCH(QString, probe);
     QFETCH(bool, found);
-    model->AddJobs({"/video/Clip.flv", "/other.flv", "/z.flv"});
+    model->AddJobs({u"/video/Clip.flv"_s, u"/other.flv"_s, u"/z.flv"_s});
     QCOMPARE(model->JobListContains(probe), found);
 }
 
@@ -120,11 +122,11 @@ void JobListModelTest::batchAddSignalsOnce() {
     model->AddJobs({});
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(model->JobCount(), 1000);
-    QCOMPARE(model->JobPath(1000), "/f999.flv");
+    QCOMPARE(model->JobPath(1000), u"/f999.flv"_s);
 }
 
 void JobListModelTest::clear() {
-    model->AddJobs({"/1", "/2"});
+    model->AddJobs({u"/1"_s, u"/2"_s});
     model->ClearJobs();
     QCOMPARE(model->JobCount(), 0);
     model->ClearJobs();
@@ -137,10 +139,10 @@ void JobListModelTest::viewShowsRowsAndSelection() {
     view.resize(400, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QCOMPARE(view.objectName(), "ListView1");
-    model->setColumnHeader("FLV File(s)");
-    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), "FLV File(s)");
-    model->AddJobs({"/a", "/b", "/c"});
+    QCOMPARE(view.objectName(), u"ListView1"_s);
+    model->setColumnHeader(u"FLV File(s)"_s);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
+    model->AddJobs({u"/a"_s, u"/b"_s, u"/c"_s});
     QCOMPARE(view.selectedPosition(), 0);
     view.selectPosition(2);
     QCOMPARE(view.selectedPosition(), 2);

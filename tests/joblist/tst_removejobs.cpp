@@ -8,6 +8,8 @@
 #include <QAbstractItemModelTester>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using ListGestures::RowPoint;
 using ListGestures::Rows;
 
@@ -100,11 +102,11 @@ void RemoveJobsTest::deleteKeyRemovesTheSelectedRow_data() {
 
 void RemoveJobsTest::deleteKeyRemovesTheSelectedRow() {
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    form->jobs->AddJobs({"/v/a.flv", "/v/b.flv", "/v/c.flv"});
+    form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s});
     clickRow(2);
     QCOMPARE(form->ListView1->selectedPosition(), 2);
     QTest::keyClick(form->ListView1, Qt::Key_Delete, modifiers);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/v/a.flv", "/v/c.flv"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/v/a.flv"_s, u"/v/c.flv"_s}));
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -120,34 +122,34 @@ void RemoveJobsTest::otherKeysRemoveNothing_data() {
 
 void RemoveJobsTest::otherKeysRemoveNothing() {
     QFETCH(int, key);
-    form->jobs->AddJobs({"/v/a.flv", "/v/b.flv", "/v/c.flv"});
+    form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s});
     clickRow(2);
     QTest::keyClick(form->ListView1, Qt::Key(key));
     QTest::keyClick(form->ListView1, Qt::Key(key), Qt::ControlModifier);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/v/a.flv", "/v/b.flv", "/v/c.flv"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s}));
 }
 
 void RemoveJobsTest::doubleClickRemovesThatRow() {
-    form->jobs->AddJobs({"/v/a.flv", "/v/b.flv", "/v/c.flv"});
+    form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s});
     doubleClickRow(2);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/v/a.flv", "/v/c.flv"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/v/a.flv"_s, u"/v/c.flv"_s}));
     QVERIFY(dialogs->shown.isEmpty());
 }
 
 void RemoveJobsTest::rowsBelowMoveUp() {
-    form->jobs->AddJobs({"/1", "/2", "/2", "/3", "/4"});
+    form->jobs->AddJobs({u"/1"_s, u"/2"_s, u"/2"_s, u"/3"_s, u"/4"_s});
     doubleClickRow(3);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/1", "/2", "/3", "/4"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/1"_s, u"/2"_s, u"/3"_s, u"/4"_s}));
     clickRow(1);
     QTest::keyClick(form->ListView1, Qt::Key_Delete);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/2", "/3", "/4"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/2"_s, u"/3"_s, u"/4"_s}));
     clickRow(3);
     QTest::keyClick(form->ListView1, Qt::Key_Delete);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/2", "/3"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/2"_s, u"/3"_s}));
 }
 
 void RemoveJobsTest::noSelectedRowRemovesNothing() {
-    form->jobs->AddJobs({"/v/a.flv", "/v/b.flv", "/v/c.flv"});
+    form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s});
     QCOMPARE(form->ListView1->selectedPosition(), 0);
     QTest::keyClick(form->ListView1, Qt::Key_Delete);
     QWidget* viewport = form->ListView1->viewport();
@@ -156,7 +158,7 @@ void RemoveJobsTest::noSelectedRowRemovesNothing() {
     QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, empty);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/v/a.flv", "/v/b.flv", "/v/c.flv"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s}));
     QVERIFY(dialogs->shown.isEmpty());
 }
 
@@ -184,8 +186,8 @@ void RemoveJobsTest::refusedOnlyWhileBusy_data() {
     QTest::addColumn<Gesture>("gesture");
     QTest::addColumn<int>("pointer");
     QTest::addColumn<QStringList>("expected");
-    const QStringList all{"/v/a.flv", "/v/b.flv", "/v/c.flv"};
-    const QStringList withoutSecond{"/v/a.flv", "/v/c.flv"};
+    const QStringList all{u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s};
+    const QStringList withoutSecond{u"/v/a.flv"_s, u"/v/c.flv"_s};
     const struct {
         const char* name;
         Gesture gesture;
@@ -204,7 +206,7 @@ void RemoveJobsTest::refusedOnlyWhileBusy() {
     QFETCH(Gesture, gesture);
     QFETCH(int, pointer);
     QFETCH(QStringList, expected);
-    form->jobs->AddJobs({"/v/a.flv", "/v/b.flv", "/v/c.flv"});
+    form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s});
     clickRow(2);
     form->pointer().set(pointer);
     perform(gesture);
@@ -214,15 +216,15 @@ void RemoveJobsTest::refusedOnlyWhileBusy() {
 }
 
 void RemoveJobsTest::clearListFailureIsReported() {
-    form->jobs->AddJobs({"/v/a.flv", "/v/b.flv"});
+    form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s});
     // A failure raised while the list is being emptied, after its rows are gone.
     connect(form->jobs, &QAbstractItemModel::modelReset, form,
-            [] { throw Failure(FailureNumber::PermissionDenied, "Permission denied"); });
+            [] { throw Failure(FailureNumber::PermissionDenied, u"Permission denied"_s); });
     QTest::mouseClick(form->PushButton7, Qt::LeftButton);
     const QStringList reports = dialogs->errorReports();
     QCOMPARE(reports.size(), 1);
-    QVERIFY(reports[0].startsWith("Permission denied\r\n" + LocationLabel::ClearList +
-                                  "at line 100\r\r"));
+    QVERIFY(reports[0].startsWith(u"Permission denied\r\n"_s + LocationLabel::ClearList +
+                                  u"at line 100\r\r"_s));
     QCOMPARE(form->jobs->JobCount(), 0);
     QVERIFY(form->isVisible());
 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 using ListGestures::BelowLastRow;
 using ListGestures::HoverTo;
 using ListGestures::RowPoint;
@@ -107,7 +109,7 @@ void RowDragTest::release(Qt::MouseButton button) {
 void RowDragTest::writeDragIcon(const QColor& colour) {
     QImage picture(32, 32, QImage::Format_ARGB32);
     picture.fill(colour);
-    QVERIFY(picture.save(programFolder->filePath("drag.ico"), "ICO"));
+    QVERIFY(picture.save(programFolder->filePath(u"drag.ico"_s), "ICO"));
 }
 
 void RowDragTest::showOneRowAtATime() {
@@ -119,14 +121,14 @@ void RowDragTest::showOneRowAtATime() {
 }
 
 void RowDragTest::noRowClickedChangesNothing() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(0);
     QVERIFY(form->rowDrag().dragMode());
     dragTo(1);
     dragTo(2);
     dragTo(3);
     release();
-    QCOMPARE(Rows(*form->jobs), QStringList({"A", "B", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"A"_s, u"B"_s, u"C"_s}));
     QCOMPARE(form->rowDrag().movingPosition(), 0);
 }
 
@@ -138,18 +140,18 @@ void RowDragTest::movingOnExchangesWithEachRowInTurn_data() {
 
 void RowDragTest::movingOnExchangesWithEachRowInTurn() {
     QFETCH(Qt::MouseButton, button);
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(1, button);
     QVERIFY(form->rowDrag().dragMode());
     QCOMPARE(form->rowDrag().movingPosition(), 1);
     dragTo(2);
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "A", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"A"_s, u"C"_s}));
     QCOMPARE(list().selectedPosition(), 2);
     // Moving within the row it now sits in changes nothing more.
     dragTo(RowPoint(list(), 2) + QPoint(20, 1));
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "A", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"A"_s, u"C"_s}));
     dragTo(3);
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "C", "A"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"C"_s, u"A"_s}));
     QCOMPARE(list().selectedPosition(), 3);
     QCOMPARE(form->rowDrag().movingPosition(), 3);
     release(button);
@@ -157,10 +159,10 @@ void RowDragTest::movingOnExchangesWithEachRowInTurn() {
 }
 
 void RowDragTest::jumpExchangesOnlyTheTwoRows() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(1);
     dragTo(3);
-    QCOMPARE(Rows(*form->jobs), QStringList({"C", "B", "A"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"C"_s, u"B"_s, u"A"_s}));
     QCOMPARE(list().selectedPosition(), 3);
     release();
 }
@@ -171,58 +173,58 @@ void RowDragTest::equalTextsAreNeverExchanged_data() {
 
 void RowDragTest::equalTextsAreNeverExchanged() {
     QFETCH(Qt::MouseButton, button);
-    form->jobs->AddJobs({"/x.flv", "/x.flv", "/X.flv"});
+    form->jobs->AddJobs({u"/x.flv"_s, u"/x.flv"_s, u"/X.flv"_s});
     press(1, button);
     dragTo(2);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/x.flv", "/x.flv", "/X.flv"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/x.flv"_s, u"/x.flv"_s, u"/X.flv"_s}));
     QCOMPARE(list().selectedPosition(), 1);
     QCOMPARE(form->rowDrag().movingPosition(), 1);
     // Texts that differ only in letter case are different rows.
     dragTo(3);
-    QCOMPARE(Rows(*form->jobs), QStringList({"/X.flv", "/x.flv", "/x.flv"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"/X.flv"_s, u"/x.flv"_s, u"/x.flv"_s}));
     QCOMPARE(list().selectedPosition(), 3);
     release(button);
 }
 
 void RowDragTest::belowTheLastRowChangesNothing() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(2);
     const QPoint empty = BelowLastRow(list());
     QCOMPARE(list().hitTest(empty), 0);
     dragTo(empty);
-    QCOMPARE(Rows(*form->jobs), QStringList({"A", "B", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"A"_s, u"B"_s, u"C"_s}));
     QCOMPARE(list().selectedPosition(), 2);
     release();
 }
 
 void RowDragTest::movingWithoutDragModeChangesNothing() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(1);
     release();
     for (int position : {2, 3, 1, 3})
         HoverTo(list(), RowPoint(list(), position));
-    QCOMPARE(Rows(*form->jobs), QStringList({"A", "B", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"A"_s, u"B"_s, u"C"_s}));
     QCOMPARE(list().selectedPosition(), 1);
 }
 
 void RowDragTest::nextDragContinuesFromTheMovingRow() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(1);
     dragTo(2);
     release();
     // A press beside the rows starts drag mode without picking up another row.
     press(0);
     dragTo(3);
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "C", "A"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"C"_s, u"A"_s}));
     release();
 }
 
 void RowDragTest::dragAlsoWorksWhileBusy() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     form->pointer().set(WindowPointer::Busy);
     press(1);
     dragTo(2);
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "A", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"A"_s, u"C"_s}));
     QCOMPARE(form->pointer().value(), WindowPointer::Busy);
     release();
 }
@@ -241,7 +243,7 @@ void RowDragTest::hoverFeedback() {
     QFETCH(int, before);
     QFETCH(bool, dragMode);
     QFETCH(int, after);
-    form->jobs->AddJobs({"A", "B"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s});
     form->pointer().set(before);
     if (dragMode) {
         press(0);
@@ -255,7 +257,7 @@ void RowDragTest::hoverFeedback() {
 
 void RowDragTest::dragPointerFromIconFile() {
     writeDragIcon(QColor(200, 30, 40));
-    form->jobs->AddJobs({"A", "B"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s});
     press(1);
     const QCursor dragging = list().cursor();
     QCOMPARE(dragging.shape(), Qt::BitmapCursor);
@@ -278,35 +280,35 @@ void RowDragTest::unusableIconKeepsTheListPointer_data() {
 
 void RowDragTest::unusableIconKeepsTheListPointer() {
     QFETCH(QString, kind);
-    const QString icon = programFolder->filePath("drag.ico");
-    if (kind == "garbage") {
+    const QString icon = programFolder->filePath(u"drag.ico"_s);
+    if (kind == u"garbage"_s) {
         QFile file(icon);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is no icon at all");
-    } else if (kind == "empty") {
+    } else if (kind == u"empty"_s) {
         QFile file(icon);
         QVERIFY(file.open(QIODevice::WriteOnly));
-    } else if (kind == "folder") {
+    } else if (kind == u"folder"_s) {
         QVERIFY(QDir().mkpath(icon));
     }
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     // Before any release the list shows its own default pointer, the arrow.
     press(1);
     QCOMPARE(list().cursor().shape(), Qt::ArrowCursor);
     dragTo(2);
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "A", "C"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"A"_s, u"C"_s}));
     release();
     QCOMPARE(list().cursor().shape(), Qt::ArrowCursor);
     // After a release it keeps the arrow.
     press(3);
     QCOMPARE(list().cursor().shape(), Qt::ArrowCursor);
     dragTo(1);
-    QCOMPARE(Rows(*form->jobs), QStringList({"C", "A", "B"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"C"_s, u"A"_s, u"B"_s}));
     release();
 }
 
 void RowDragTest::listNeverStartsADragOfItsRows() {
-    form->jobs->AddJobs({"A", "B", "C", "D"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
     // Even a list set up to drag its rows out stops doing so at the first row click.
     list().setDragEnabled(true);
     press(1);
@@ -316,7 +318,7 @@ void RowDragTest::listNeverStartsADragOfItsRows() {
     for (const QPoint& point : path)
         dragTo(point);
     release();
-    QCOMPARE(Rows(*form->jobs), QStringList({"C", "B", "D", "A"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"C"_s, u"B"_s, u"D"_s, u"A"_s}));
     QCOMPARE(list().selectedPosition(), 4);
 }
 
@@ -342,7 +344,7 @@ void RowDragTest::scrollAssistance() {
     QFETCH(int, screenHeight);
     QFETCH(int, position);
     QFETCH(int, topRowAfter);
-    form->jobs->AddJobs({"A", "B", "C", "D", "E"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s});
     showOneRowAtATime();
     const int pickedUp = position == 1 ? 2 : position - 1;
     list().scrollTo(form->jobs->index(pickedUp - 1, 0), QAbstractItemView::PositionAtTop);
@@ -363,7 +365,7 @@ void RowDragTest::scrollAssistanceReadsThePointerScreenPosition() {
     // pointer's height within the list stays small.
     form->move(0, 400);
     QTRY_VERIFY(viewport()->mapToGlobal(QPoint(0, 0)).y() > 364);
-    form->jobs->AddJobs({"A", "B", "C", "D", "E"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s});
     showOneRowAtATime();
     list().scrollTo(form->jobs->index(1, 0), QAbstractItemView::PositionAtTop);
     press(2);
@@ -371,48 +373,48 @@ void RowDragTest::scrollAssistanceReadsThePointerScreenPosition() {
     const QPoint over4(5, viewport()->height() / 2);
     QCursor::setPos(viewport()->mapToGlobal(over4));
     dragTo(over4);
-    QCOMPARE(Rows(*form->jobs), QStringList({"A", "D", "C", "B", "E"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"A"_s, u"D"_s, u"C"_s, u"B"_s, u"E"_s}));
     QCOMPARE(topRow(), 5);
     release();
 }
 
 void RowDragTest::removedMovingRowIsForgotten() {
-    form->jobs->AddJobs({"A", "B", "C", "D"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
     press(2);
     // The Delete key during the drag removes the selected row, which is the moving row.
     QTest::keyClick(&list(), Qt::Key_Delete);
-    QCOMPARE(Rows(*form->jobs), QStringList({"A", "C", "D"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"A"_s, u"C"_s, u"D"_s}));
     QCOMPARE(form->rowDrag().movingPosition(), 0);
     dragTo(1);
     dragTo(2);
     dragTo(3);
     release();
-    QCOMPARE(Rows(*form->jobs), QStringList({"A", "C", "D"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"A"_s, u"C"_s, u"D"_s}));
 }
 
 void RowDragTest::emptiedListForgetsTheMovingRow() {
-    form->jobs->AddJobs({"A", "B", "C"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s});
     press(3);
     QTest::mouseClick(form->PushButton7, Qt::LeftButton);
     QCOMPARE(form->jobs->JobCount(), 0);
     dragTo(QPoint(5, 5));
     // New rows in the emptied list are not the forgotten row.
-    form->jobs->AddJobs({"P", "Q", "R"});
+    form->jobs->AddJobs({u"P"_s, u"Q"_s, u"R"_s});
     dragTo(1);
     dragTo(3);
     release();
-    QCOMPARE(Rows(*form->jobs), QStringList({"P", "Q", "R"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"P"_s, u"Q"_s, u"R"_s}));
     QCOMPARE(form->rowDrag().movingPosition(), 0);
 }
 
 void RowDragTest::movingRowFollowsItsRowWhenOthersGo() {
-    form->jobs->AddJobs({"A", "B", "C", "D"});
+    form->jobs->AddJobs({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
     press(3);
     form->jobs->RemoveJob(1);
     QCOMPARE(form->rowDrag().movingPosition(), 2);
-    form->jobs->AddJob("E");
+    form->jobs->AddJob(u"E"_s);
     dragTo(3);
-    QCOMPARE(Rows(*form->jobs), QStringList({"B", "D", "C", "E"}));
+    QCOMPARE(Rows(*form->jobs), QStringList({u"B"_s, u"D"_s, u"C"_s, u"E"_s}));
     release();
 }
 

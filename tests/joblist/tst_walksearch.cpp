@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace WalkFixtures;
 
 class WalkSearchTest : public QObject {
@@ -27,14 +29,15 @@ private:
 
 void WalkSearchTest::initTestCase() {
     const QString root = root_.path();
-    QVERIFY(MakeTree(root, {"clip 1.flv", "Clip 2.FLV", "clip 10.flv", ".hidden.flv", "~draft.flv",
-                            "notes.txt", "README", "clip.flv.part", "sub/a.flv", "sub/deeper/b.flv",
-                            "sub/deeper/c.mp3", "x.flv/inside.flv", ".cache/d.flv", "empty/"}));
-    QVERIFY(MakeLink(root + "/clip 1.flv", root + "/link.flv"));
-    QVERIFY(MakeLink(root + "/sub", root + "/folderlink.flv"));
-    QVERIFY(MakeLink(root + "/gone.flv", root + "/dangling.flv"));
-    QVERIFY(MakeLink("/dev/null", root + "/sub/null.flv"));
-    QVERIFY(::mkfifo(QFile::encodeName(root + "/sub/pipe.flv").constData(), 0644) == 0);
+    QVERIFY(MakeTree(root, {u"clip 1.flv"_s, u"Clip 2.FLV"_s, u"clip 10.flv"_s, u".hidden.flv"_s,
+                            u"~draft.flv"_s, u"notes.txt"_s, u"README"_s, u"clip.flv.part"_s,
+                            u"sub/a.flv"_s, u"sub/deeper/b.flv"_s, u"sub/deeper/c.mp3"_s,
+                            u"x.flv/inside.flv"_s, u".cache/d.flv"_s, u"empty/"_s}));
+    QVERIFY(MakeLink(root + u"/clip 1.flv"_s, root + u"/link.flv"_s));
+    QVERIFY(MakeLink(root + u"/sub"_s, root + u"/folderlink.flv"_s));
+    QVERIFY(MakeLink(root + u"/gone.flv"_s, root + u"/dangling.flv"_s));
+    QVERIFY(MakeLink(u"/dev/null"_s, root + u"/sub/null.flv"_s));
+    QVERIFY(::mkfifo(QFile::encodeName(root + u"/sub/pipe.flv"_s).constData(), 0644) == 0);
     const QByteArray undecodable = QFile::encodeName(root) + "/bad\xff.flv";
     const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     QVERIFY(fd >= 0);
@@ -80,18 +83,18 @@ void WalkSearchTest::sameNamesAsTheFolderSearch() {
 
 void WalkSearchTest::foldersTheWalkListedAreNotReadAgain() {
     QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {"a.flv", "sub/b.flv"}));
+    QVERIFY(MakeTree(root.path(), {u"a.flv"_s, u"sub/b.flv"_s}));
     ScriptedDialogs dialogs;
     WalkSearch search(QStringLiteral("*.flv"));
     // Without recursion the walk lists only the chosen folder, not the one below it.
     QStringList folders{root.path() + QLatin1Char('/')};
     GetSubDirectories2016(folders, false, dialogs, &search.handler());
-    QCOMPARE(folders, QStringList({root.path() + "/", root.path() + "/sub/"}));
+    QCOMPARE(folders, QStringList({root.path() + u"/"_s, root.path() + u"/sub/"_s}));
 
-    QVERIFY(MakeTree(root.path(), {"late.flv", "sub/late.flv"}));
+    QVERIFY(MakeTree(root.path(), {u"late.flv"_s, u"sub/late.flv"_s}));
     // What the walk read stands for the chosen folder; the other folder is searched now.
-    QCOMPARE(search.take(root.path()), QStringList({"a.flv"}));
-    QCOMPARE(search.take(root.path() + "/sub"), QStringList({"b.flv", "late.flv"}));
+    QCOMPARE(search.take(root.path()), QStringList({u"a.flv"_s}));
+    QCOMPARE(search.take(root.path() + u"/sub"_s), QStringList({u"b.flv"_s, u"late.flv"_s}));
 }
 
 QUILLMERE_TEST_MAIN(WalkSearchTest)

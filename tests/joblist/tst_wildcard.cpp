@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 class WildcardTest : public QObject {
     Q_OBJECT
 private slots:
@@ -115,9 +117,10 @@ void WildcardTest::naturalOrder() {
 }
 
 void WildcardTest::sortingGivesOneOrder() {
-    const QStringList expected{".hidden",      "Clip",         "clip",        "clip 1.flv",
-                               "Clip 2.flv",   "clip 02b.flv", "clip 3.flv",  "clip 10.flv",
-                               "clip 100.flv", "clip a.flv",   "Zebra 1.flv", "zebra 1.flv"};
+    const QStringList expected{u".hidden"_s,    u"Clip"_s,        u"clip"_s,
+                               u"clip 1.flv"_s, u"Clip 2.flv"_s,  u"clip 02b.flv"_s,
+                               u"clip 3.flv"_s, u"clip 10.flv"_s, u"clip 100.flv"_s,
+                               u"clip a.flv"_s, u"Zebra 1.flv"_s, u"zebra 1.flv"_s};
     QStringList names = expected;
     std::mt19937 random(20240501);
     for (int round = 0; round < 20; ++round) {

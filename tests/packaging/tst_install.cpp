@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray FileBytes(const QString& path) {
@@ -136,11 +138,11 @@ void InstallTest::programFilesMatchTheBuild_data() {
 
 void InstallTest::programFilesMatchTheBuild() {
     QFETCH(QString, relative);
-    const QByteArray built = FileBytes(Fixtures::ProgramFolder() + '/' + relative);
+    const QByteArray built = FileBytes(Fixtures::ProgramFolder() + u'/' + relative);
     QVERIFY2(!built.isEmpty(), "the build did not produce it");
-    QCOMPARE(FileBytes(programFolder() + '/' + relative), built);
+    QCOMPARE(FileBytes(programFolder() + u'/' + relative), built);
     // Everyone may read what an installed program reads from its folder.
-    QVERIFY(QFileInfo(programFolder() + '/' + relative).permissions() & QFile::ReadOther);
+    QVERIFY(QFileInfo(programFolder() + u'/' + relative).permissions() & QFile::ReadOther);
 }
 
 void InstallTest::binLinkIsRelativeAndResolvesToTheProgram() {

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the open dialog showed while it was up.
@@ -101,28 +103,28 @@ private:
 };
 
 void OpenFilesDialogTest::initTestCase() {
-    for (const char* name : {"a.flv", "clip.FLV", "notes.txt"})
+    for (const QString& name : {u"a.flv"_s, u"clip.FLV"_s, u"notes.txt"_s})
         QVERIFY(Fixtures::WriteFile(folder.filePath(name)));
-    QVERIFY(QDir(folder.path()).mkdir("sub"));
+    QVERIFY(QDir(folder.path()).mkdir(u"sub"_s));
 }
 
 void OpenFilesDialogTest::listsFlvFilesInAnyLetterCase() {
     SeenDialog seen;
     RunOpenFiles(folder.path(), seen, [](QFileDialog* dialog) { dialog->reject(); });
-    QCOMPARE(seen.title, "Add File(s) - Hold Ctrl or Shift to select multiple files");
-    QCOMPARE(seen.nameFilters, QStringList{"FLV Files (*.flv)"});
-    QCOMPARE(seen.listedNames, QStringList({"a.flv", "clip.FLV", "sub"}));
+    QCOMPARE(seen.title, u"Add File(s) - Hold Ctrl or Shift to select multiple files"_s);
+    QCOMPARE(seen.nameFilters, QStringList{u"FLV Files (*.flv)"_s});
+    QCOMPARE(seen.listedNames, QStringList({u"a.flv"_s, u"clip.FLV"_s, u"sub"_s}));
 }
 
 void OpenFilesDialogTest::severalPickedFilesComeBackInOneText() {
     SeenDialog seen;
     bool pressed = false;
     const QString result = RunOpenFiles(folder.path(), seen, [&](QFileDialog* dialog) {
-        Pick(dialog, {"a.flv", "clip.FLV"});
+        Pick(dialog, {u"a.flv"_s, u"clip.FLV"_s});
         pressed = PressOpen(dialog);
     });
     QVERIFY(pressed);
-    QCOMPARE(result, QStringList({folder.path(), "a.flv", "clip.FLV"}).join(QChar(u'\0')));
+    QCOMPARE(result, QStringList({folder.path(), u"a.flv"_s, u"clip.FLV"_s}).join(QChar(u'\0')));
 }
 
 void OpenFilesDialogTest::typedNameThatDoesNotExistIsTaken() {
@@ -133,7 +135,7 @@ void OpenFilesDialogTest::typedNameThatDoesNotExistIsTaken() {
         pressed = PressOpen(dialog);
     });
     QVERIFY(pressed);
-    QCOMPARE(result, folder.filePath("not there.mp4"));
+    QCOMPARE(result, folder.filePath(u"not there.mp4"_s));
 }
 
 void OpenFilesDialogTest::cancelGivesEmptyText() {
@@ -162,7 +164,7 @@ void OpenFilesDialogTest::resultLimit() {
     int size = 2;
     while (size < resultSize) {
         const int length = qMin(100, resultSize - size - 1);
-        paths.append("/f/" + QString(length, u'n'));
+        paths.append(u"/f/"_s + QString(length, u'n'));
         size += 1 + length;
     }
     QVERIFY(paths.size() > 1);

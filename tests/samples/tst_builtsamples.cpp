@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QtEndian>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Run(const QString& program, const QStringList& arguments) {
@@ -24,8 +26,8 @@ QByteArray Run(const QString& program, const QStringList& arguments) {
 
 QJsonObject Probe(const QString& path) {
     return QJsonDocument::fromJson(
-               Run(QStringLiteral("ffprobe"),
-                   {"-v", "error", "-show_format", "-show_streams", "-of", "json", path}))
+               Run(QStringLiteral("ffprobe"), {u"-v"_s, u"error"_s, u"-show_format"_s,
+                                               u"-show_streams"_s, u"-of"_s, u"json"_s, path}))
         .object();
 }
 
@@ -33,8 +35,9 @@ QJsonObject Probe(const QString& path) {
 double ToneHz(const QString& path) {
     constexpr int kRate = 22050;
     const QByteArray pcm =
-        Run(QStringLiteral("ffmpeg"), {"-v", "error", "-nostdin", "-i", path, "-f", "s16le", "-ac",
-                                       "1", "-ar", QString::number(kRate), "-"});
+        Run(QStringLiteral("ffmpeg"),
+            {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, path, u"-f"_s, u"s16le"_s, u"-ac"_s,
+             u"1"_s, u"-ar"_s, QString::number(kRate), u"-"_s});
     const qsizetype samples = pcm.size() / 2;
     int crossings = 0;
     qint16 previous = 0;
@@ -73,15 +76,15 @@ void BuiltSamplesTest::threeShortVideosWithSound() {
     QList<double> tones;
     for (const QString& name : names_) {
         QVERIFY2(name.endsWith(QLatin1String(".flv")), qPrintable(name));
-        const QString path = folder_ + '/' + name;
+        const QString path = folder_ + u'/' + name;
         const QJsonObject probe = Probe(path);
-        QCOMPARE(probe["format"]["format_name"].toString(), QStringLiteral("flv"));
+        QCOMPARE(probe[u"format"_s][u"format_name"_s].toString(), QStringLiteral("flv"));
         QStringList kinds;
-        for (const QJsonValue stream : probe["streams"].toArray())
-            kinds << stream["codec_type"].toString();
+        for (const QJsonValue stream : probe[u"streams"_s].toArray())
+            kinds << stream[u"codec_type"_s].toString();
         kinds.sort();
-        QCOMPARE(kinds, (QStringList{"audio", "video"}));
-        const double seconds = probe["format"]["duration"].toString().toDouble();
+        QCOMPARE(kinds, (QStringList{u"audio"_s, u"video"_s}));
+        const double seconds = probe[u"format"_s][u"duration"_s].toString().toDouble();
         QVERIFY2(seconds >= 2 && seconds <= 8, qPrintable(QString::number(seconds)));
         QVERIFY2(!durations.contains(qRound(seconds)), "every sample has its own length");
         durations << qRound(seconds);
@@ -98,10 +101,10 @@ void BuiltSamplesTest::recordedFromTheProgramFolder() {
     RecordSampleFiles(Fixtures::ProgramFolder());
     QStringList paths;
     for (const QString& name : names_)
-        paths << folder_ + '/' + name;
+        paths << folder_ + u'/' + name;
     const QString stored =
         GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, QString());
-    QCOMPARE(UnscrambleText(stored, kSampleKey), paths.join('|'));
+    QCOMPARE(UnscrambleText(stored, kSampleKey), paths.join(u'|'));
 }
 
 QUILLMERE_TEST_MAIN(BuiltSamplesTest)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kAbsent = QStringLiteral("<absent>");
@@ -84,9 +86,10 @@ QStringList SampleFilesTest::makeSamples(const QStringList& names) {
 }
 
 void SampleFilesTest::firstStartWithThreeSamples() {
-    makeSamples({"Sample 10 - High.flv", "Sample 1 - Low.flv", "Sample 2 - Middle.flv"});
-    const QStringList inOrder{samplePath("Sample 1 - Low.flv"), samplePath("Sample 2 - Middle.flv"),
-                              samplePath("Sample 10 - High.flv")};
+    makeSamples({u"Sample 10 - High.flv"_s, u"Sample 1 - Low.flv"_s, u"Sample 2 - Middle.flv"_s});
+    const QStringList inOrder{samplePath(u"Sample 1 - Low.flv"_s),
+                              samplePath(u"Sample 2 - Middle.flv"_s),
+                              samplePath(u"Sample 10 - High.flv"_s)};
 
     RecordSampleFiles(programFolder());
     const QString stored = StoredSnapshot();
@@ -104,7 +107,8 @@ void SampleFilesTest::firstStartWithThreeSamples() {
              QStringLiteral("Would you like this software to open the folder where these sample "
                             "files are stored (so that you can view them before working with "
                             "them)?"));
-    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(programFolder() + "/Samples/")});
+    QCOMPARE(dialogs_.openedUrls,
+             QList<QUrl>{QUrl::fromLocalFile(programFolder() + u"/Samples/"_s)});
 }
 
 void SampleFilesTest::noSampleFiles_data() {
@@ -123,7 +127,7 @@ void SampleFilesTest::noSampleFiles() {
 
     RecordSampleFiles(programFolder());
     // Saved, and empty: start-up records again at its next test and at the next start.
-    QCOMPARE(StoredSnapshot(), QString(""));
+    QCOMPARE(StoredSnapshot(), QString(u""_s));
 
     dialogs_.yesNoAnswers.enqueue(true);
     AddSampleFiles(*jobs_, dialogs_, programFolder());
@@ -133,10 +137,10 @@ void SampleFilesTest::noSampleFiles() {
 }
 
 void SampleFilesTest::changesAfterRecording() {
-    const QStringList recorded = makeSamples({"a.flv", "b.flv", "c.flv"});
+    const QStringList recorded = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
     QVERIFY(QFile::remove(recorded.at(1)));
-    makeSamples({"d.flv"});
+    makeSamples({u"d.flv"_s});
 
     AddSampleFiles(*jobs_, dialogs_, programFolder());
     QCOMPARE(JobPaths(*jobs_), (QStringList{recorded.at(0), recorded.at(2)}));
@@ -144,7 +148,7 @@ void SampleFilesTest::changesAfterRecording() {
 }
 
 void SampleFilesTest::pressingTheButtonTwice() {
-    const QStringList samples = makeSamples({"a.flv", "b.flv", "c.flv"});
+    const QStringList samples = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
     PushButton8_Click(*jobs_, dialogs_, programFolder());
     PushButton8_Click(*jobs_, dialogs_, programFolder());
@@ -154,7 +158,7 @@ void SampleFilesTest::pressingTheButtonTwice() {
 }
 
 void SampleFilesTest::answeringNo() {
-    const QStringList samples = makeSamples({"a.flv", "b.flv", "c.flv"});
+    const QStringList samples = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
     dialogs_.yesNoAnswers.enqueue(false);
     PushButton8_Click(*jobs_, dialogs_, programFolder());
@@ -163,7 +167,7 @@ void SampleFilesTest::answeringNo() {
 }
 
 void SampleFilesTest::listedSamplesAreSkipped() {
-    const QStringList samples = makeSamples({"a.flv", "b.flv", "c.flv"});
+    const QStringList samples = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
     jobs_->AddJob(samples.at(1));
     AddSampleFiles(*jobs_, dialogs_, programFolder());
@@ -171,7 +175,7 @@ void SampleFilesTest::listedSamplesAreSkipped() {
 }
 
 void SampleFilesTest::programFolderMoved() {
-    makeSamples({"a.flv", "b.flv"});
+    makeSamples({u"a.flv"_s, u"b.flv"_s});
     RecordSampleFiles(programFolder());
     const QString moved = root_->filePath(QStringLiteral("moved program"));
     QVERIFY(QDir().rename(programFolder(), moved));
@@ -179,15 +183,15 @@ void SampleFilesTest::programFolderMoved() {
     dialogs_.yesNoAnswers.enqueue(true);
     AddSampleFiles(*jobs_, dialogs_, moved);
     QCOMPARE(jobs_->JobCount(), 0);
-    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(moved + "/Samples/")});
+    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(moved + u"/Samples/"_s)});
 }
 
 void SampleFilesTest::nameWithListSeparatorIsLeftOut() {
     // Split at "|", this name would give ".../Samples/x" and the relative "a.flv", which
     // names a file of the current folder.
-    const QStringList samples = makeSamples({"a.flv", "x|a.flv"});
+    const QStringList samples = makeSamples({u"a.flv"_s, u"x|a.flv"_s});
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(programFolder() + "/Samples"));
+    QVERIFY(QDir::setCurrent(programFolder() + u"/Samples"_s));
     RecordSampleFiles(programFolder());
     AddSampleFiles(*jobs_, dialogs_, programFolder());
     QDir::setCurrent(previous);
@@ -200,7 +204,7 @@ void SampleFilesTest::damagedRecordIsReported() {
                 QString::fromUtf8("stored by someone else: €"));
     PushButton8_Click(*jobs_, dialogs_, programFolder());
     QCOMPARE(dialogs_.errorReports().size(), 1);
-    QVERIFY2(dialogs_.errorReports().at(0).contains(LocationLabel::LoadSamples + "at line 100"),
+    QVERIFY2(dialogs_.errorReports().at(0).contains(LocationLabel::LoadSamples + u"at line 100"_s),
              qPrintable(dialogs_.errorReports().at(0)));
     QCOMPARE(dialogs_.shown.size(), 1); // the load ends there: no question
     QCOMPARE(jobs_->JobCount(), 0);
@@ -211,7 +215,8 @@ void SampleFilesTest::buttonOfTheWindow() {
     dialogs_.yesNoAnswers.enqueue(true);
     window.PushButton8->click();
     QCOMPARE(dialogs_.ofKind(ScriptedDialogs::Kind::YesNo).size(), 1);
-    QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(ProgramFolder() + "/Samples/")});
+    QCOMPARE(dialogs_.openedUrls,
+             QList<QUrl>{QUrl::fromLocalFile(ProgramFolder() + u"/Samples/"_s)});
 }
 
 QUILLMERE_TEST_MAIN(SampleFilesTest)
