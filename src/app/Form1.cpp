@@ -3,6 +3,7 @@
 #include "app/HoverFeedback.h"
 #include "convert/ConversionRun.h"
 #include "convert/OutputFolderChoice.h"
+#include "core/SharedTexts.h"
 #include "joblist/AddFiles.h"
 #include "joblist/AddFolder.h"
 #include "joblist/DropFiles.h"
@@ -103,7 +104,7 @@ void Form1::createControls() {
 
     ProgressBar1 = new TextProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setBarText(QStringLiteral("Progress Bar"));
+    ProgressBar1->setBarText(kProgressBarIdleText);
 
     PushButton1 =
         MakeButton(QStringLiteral("PushButton1"), QStringLiteral("Add FLV File(s)"), this);

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-void ShowPointerOnHover(WindowPointer& pointer, int value) {
+void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value) {
     if (pointer.isBusy())
         return;
     pointer.set(value);
@@ -14,7 +14,7 @@ void ShowPointerOnHover(WindowPointer& pointer, int value) {
 HoverFeedback::HoverFeedback(WindowPointer& pointer, QObject* parent)
     : QObject(parent), pointer_(pointer) {}
 
-void HoverFeedback::addHandler(QWidget* control, int value) {
+void HoverFeedback::addHandler(QWidget* control, WindowPointer::Shape value) {
     values_.insert(control, value);
     control->setMouseTracking(true);
     control->installEventFilter(this);

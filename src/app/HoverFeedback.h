@@ -1,14 +1,15 @@
 #pragma once
 
+#include "platform/WindowPointer.h"
+
 #include <QHash>
 #include <QObject>
 
 class QWidget;
-class WindowPointer;
 
 // One hover handler: the window's pointer takes the value, unless the window is busy (its
 // pointer is the busy one), which only the long actions set and take away.
-void ShowPointerOnHover(WindowPointer& pointer, int value);
+void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value);
 
 // The hover handlers of the main window's controls: moving the pointer over a control that
 // has a handler runs it with that control's value. A move over a control without a handler
@@ -19,12 +20,12 @@ public:
     HoverFeedback(WindowPointer& pointer, QObject* parent);
 
     // Gives the control a hover handler that shows value; turns its mouse tracking on.
-    void addHandler(QWidget* control, int value);
+    void addHandler(QWidget* control, WindowPointer::Shape value);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowPointer& pointer_;
-    QHash<const QObject*, int> values_;
+    QHash<const QObject*, WindowPointer::Shape> values_;
 };

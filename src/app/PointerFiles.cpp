@@ -2,10 +2,10 @@
 
 #include "core/PathHelpers.h"
 #include "platform/Failure.h"
+#include "platform/FileContent.h"
 #include "platform/WindowPointer.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
@@ -28,24 +28,10 @@ Failure InvalidPicture(const QString& path) {
                    QStringLiteral("Invalid picture: %1 is no cursor or icon file").arg(path));
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.error() == QFileDevice::PermissionsError
-                          ? FailureNumber::PermissionDenied
-                          : FailureNumber::PathFileAccessError,
-                      QStringLiteral("%1: %2").arg(file.errorString(), path));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(FailureNumber::PathFileAccessError,
-                      QStringLiteral("%1: %2").arg(file.errorString(), path));
-    return bytes;
-}
-
 } // namespace
 
 QCursor ReadPointerFile(const QString& path) {
-    QByteArray bytes = ReadAll(path);
+    QByteArray bytes = ReadFileOrFail(path);
     if (bytes.size() < kHeaderSize + kEntrySize || Word(bytes, 0) != 0 || Word(bytes, 4) == 0)
         throw InvalidPicture(path);
     const quint16 type = Word(bytes, 2);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/SharedTexts.h"
+
 #include <QCursor>
 #include <QString>
 
 class WindowPointer;
 
-// The file names of the pointer pictures in the program folder.
+// The file name of the hand pointer's picture in the program folder (the drag pointer's
+// is kDragPointerFile).
 inline const QString kHandCursorFile = QStringLiteral("HAND-M.CUR");
-inline const QString kDragPointerFile = QStringLiteral("drag.ico");
 
 // Reads a cursor file (.cur) or an icon file (.ico) as a pointer: its first picture, with
 // the hot spot that a cursor file names; an icon's hot spot is its centre. Throws when the

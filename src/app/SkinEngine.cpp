@@ -1,8 +1,8 @@
 #include "app/SkinEngine.h"
 
 #include "platform/Failure.h"
+#include "platform/FileContent.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QWidget>
 
@@ -19,16 +19,14 @@ void SkinEngine::loadSkin(const QString& path, const QString& variant) {
     if (!variant.isEmpty())
         throw Failure(FailureNumber::InvalidCall,
                       QStringLiteral("The skin %1 has no variant %2").arg(path, variant));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(
-            FailureNumber::PathFileAccessError,
-            QStringLiteral("The skin %1 cannot be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(
-            FailureNumber::PathFileAccessError,
-            QStringLiteral("The skin %1 cannot be read: %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    try {
+        bytes = ReadFileOrFail(path);
+    } catch (const Failure& failure) {
+        // Whatever kept the skin from being read, it is the skin's access failure.
+        throw Failure(FailureNumber::PathFileAccessError,
+                      QStringLiteral("The skin cannot be read: %1").arg(failure.description()));
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString sheet = decoder(bytes);
     if (decoder.hasError())

@@ -6,28 +6,26 @@
 #include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
 #include "core/ProtectedSteps.h"
+#include "core/SharedTexts.h"
 #include "joblist/JobListModel.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
+#include "platform/FileStatus.h"
 #include "platform/TextProgressBar.h"
 #include "platform/WindowPointer.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QLineEdit>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr int kHiddenWindow = 0;
-constexpr int kDivisionByZero = 11;
 
 bool IsRegularFile(const QString& path) {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(path);
-    return !native.isEmpty() && ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::optional<struct stat> info = FileStatus(path);
+    return info && S_ISREG(info->st_mode);
 }
 
 // A row counts as converted only when the transcoder ended by itself with code 0 and left
@@ -60,7 +58,7 @@ public:
         steps_.run(170, [&] { transcoder_.remove(); });
         steps_.run(172, [&] { c_.pointer.set(WindowPointer::Default); });
         steps_.run(174, [&] { c_.progressBar.setBarValue(0); });
-        steps_.run(176, [&] { c_.progressBar.setBarText(QStringLiteral("Progress Bar")); });
+        steps_.run(176, [&] { c_.progressBar.setBarText(kProgressBarIdleText); });
         steps_.run(178, [&] { c_.dialogs.message(QStringLiteral("Done.")); });
     }
 
@@ -73,7 +71,7 @@ private:
         steps_.run(120, [&] {
             const int count = c_.jobs.JobCount();
             if (count == 0)
-                throw Failure(kDivisionByZero, QStringLiteral("Division by zero"));
+                throw Failure(FailureNumber::DivisionByZero, QStringLiteral("Division by zero"));
             c_.progressBar.setBarValue(static_cast<double>(i) / count * 100.0);
         });
         const QString source = steps_.value(
@@ -129,7 +127,7 @@ private:
                                   .arg(outputPath));
         RunOutcome outcome = start(command);
         // A temporary folder mounted without the right to execute refuses the start.
-        if (outcome.exitCode == kStartFailureBase + FailureNumber::PermissionDenied &&
+        if (outcome.exitCode == StartFailureCode(FailureNumber::PermissionDenied) &&
             transcoder_.canMoveToCacheFolder()) {
             transcoder_.moveToCacheFolder();
             command.program = transcoder_.path();
@@ -158,13 +156,9 @@ QString OutputFileName(const QString& sourcePath, QChar separator) {
 }
 
 bool IsSameFile(const QString& first, const QString& second) {
-    struct stat a {};
-    struct stat b {};
-    const QByteArray nativeFirst = QFile::encodeName(first);
-    const QByteArray nativeSecond = QFile::encodeName(second);
-    return !nativeFirst.isEmpty() && !nativeSecond.isEmpty() &&
-           ::stat(nativeFirst.constData(), &a) == 0 && ::stat(nativeSecond.constData(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const std::optional<struct stat> a = FileStatus(first);
+    const std::optional<struct stat> b = a ? FileStatus(second) : std::nullopt;
+    return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 
 void PushButton2_Click(bool& busy, const ConversionControls& controls) {

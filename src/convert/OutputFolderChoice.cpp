@@ -4,6 +4,7 @@
 #include "core/PathHelpers.h"
 #include "core/ProtectedSteps.h"
 #include "core/Settings.h"
+#include "core/SharedTexts.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 
@@ -62,7 +63,7 @@ void PushButton4_Click(Dialogs& dialogs, QLineEdit& text1) {
         lastFolder =
             GetSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolderDot, {});
     });
-    steps.run(100, [&] { chosen = BrowseForFolder(dialogs, kBrowseFolderTitle, lastFolder); });
+    steps.run(100, [&] { chosen = BrowseForFolder(dialogs, kFolderDialogTitle, lastFolder); });
     if (steps.testOrSkip(102, [&] { return chosen.isEmpty(); }))
         return;
     steps.run(104, [&] {

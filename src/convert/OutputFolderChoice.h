@@ -7,9 +7,6 @@ class QAbstractButton;
 class QLineEdit;
 class QWidget;
 
-// The title of every folder-browse dialog of the program.
-inline const QString kBrowseFolderTitle = QStringLiteral("Please select folder:");
-
 // An option became selected: stores both options' states ("Option1", "Option2") and enables
 // Frame2 exactly while Option1 is selected. Both options are handled alike.
 void Option1_Click(Dialogs& dialogs, const QAbstractButton& option1, const QAbstractButton& option2,

@@ -1,5 +1,6 @@
 #include "convert/ProcessRunner.h"
 
+#include "core/SharedTexts.h"
 #include "platform/Failure.h"
 #include "platform/TextProgressBar.h"
 
@@ -22,7 +23,7 @@ int RoundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-int StartFailureNumber(const QString& program) {
+FailureNumber StartFailureNumber(const QString& program) {
     const QFileInfo info(program);
     if (!info.exists())
         return FailureNumber::FileNotFound;
@@ -82,7 +83,7 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
 
     process.start(command.program, command.arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
-        outcome.exitCode = StartFailureNumber(command.program) + kStartFailureBase;
+        outcome.exitCode = StartFailureCode(StartFailureNumber(command.program));
         outcome.outputTail = process.errorString();
         return outcome;
     }
@@ -114,6 +115,6 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
     outcome.exitCode = outcome.exitedNormally ? process.exitCode() : 1;
     outcome.outputTail = LastLines(output, kTailLines);
     if (bar)
-        bar->setBarText(barText.isEmpty() ? QStringLiteral("Progress Bar") : barText);
+        bar->setBarText(barText.isEmpty() ? kProgressBarIdleText : barText);
     return outcome;
 }

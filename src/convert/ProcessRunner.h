@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Failure.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,6 +25,10 @@ struct RunOutcome {
 
 // Added to the failure number when a program cannot be started (hexadecimal 80040000).
 inline constexpr int kStartFailureBase = -2147221504;
+// The exit code of a run whose program could not be started for that failure's reason.
+constexpr int StartFailureCode(FailureNumber number) {
+    return kStartFailureBase + static_cast<int>(number);
+}
 inline constexpr int kDefaultPollIntervalMs = 100;
 inline constexpr int kDefaultWindowStyle = 6;
 

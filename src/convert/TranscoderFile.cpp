@@ -3,6 +3,8 @@
 #include "convert/EmbeddedTranscoder.h"
 #include "core/PathHelpers.h"
 #include "platform/Failure.h"
+#include "platform/FileContent.h"
+#include "platform/FileStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,17 +42,7 @@ void WriteNewFile(const QString& path, const QByteArray& bytes) {
                           kOwnerOnly);
     if (fd < 0)
         throw FailureFromErrno(errno, path);
-    int error = 0;
-    qsizetype written = 0;
-    while (written < bytes.size() && error == 0) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            written += n;
-    }
+    int error = WriteAll(fd, bytes);
     // The process's umask may have taken bits away; the owner needs all three.
     if (error == 0 && ::fchmod(fd, kOwnerOnly) != 0)
         error = errno;
@@ -64,10 +56,8 @@ void WriteNewFile(const QString& path, const QByteArray& bytes) {
 
 // Removes whatever non-folder entry holds the name, then writes the file anew.
 bool ReplaceWith(const QString& path, const QByteArray& bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || ::unlink(native.constData()) != 0)
+    if (const std::optional<struct stat> info = FileStatus(path, Links::Keep)) {
+        if (S_ISDIR(info->st_mode) || ::unlink(QFile::encodeName(path).constData()) != 0)
             return false;
     }
     try {
@@ -101,13 +91,12 @@ bool IsTrustedTranscoder(const QString& path, const QByteArray& bytes) {
 }
 
 bool IsSafeFolder(const QString& folder) {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(folder);
-    if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    const std::optional<struct stat> info = FileStatus(folder);
+    if (!info || !S_ISDIR(info->st_mode))
         return false;
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+    if (info->st_uid != ::geteuid() && info->st_uid != 0)
         return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+    return (info->st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info->st_mode & S_ISVTX) != 0;
 }
 
 TranscoderFile::TranscoderFile() = default;

@@ -1,11 +1,9 @@
 #include "core/PathHelpers.h"
 
 #include "platform/Failure.h"
+#include "platform/FileStatus.h"
 
 #include <QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,15 +22,12 @@ QString collapsePairs(QStringView text, QChar separator) {
 } // namespace
 
 bool FileExists(const QString& path) {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(path);
-    return !native.isEmpty() && ::stat(native.constData(), &info) == 0;
+    return FileStatus(path).has_value();
 }
 
 bool FolderExists(const QString& path) {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(path);
-    return !native.isEmpty() && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    const std::optional<struct stat> info = FileStatus(path);
+    return info && S_ISDIR(info->st_mode);
 }
 
 QString GetFolderPart(const QString& path, QChar separator) {
@@ -64,25 +59,4 @@ void DeleteFileQuietly(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (!native.isEmpty())
         ::unlink(native.constData());
-}
-
-void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw FailureFromErrno(errno, path);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            throw FailureFromErrno(error, path);
-        }
-        written += n;
-    }
-    if (::close(fd) != 0)
-        throw FailureFromErrno(errno, path);
 }

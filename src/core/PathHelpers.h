@@ -28,6 +28,3 @@ QString CollapseBackslashes(const QString& path, QChar separator = NativeSeparat
 
 // Deletes the file; every failure is ignored.
 void DeleteFileQuietly(const QString& path);
-
-// Writes the bytes at the start of the file, creating it when absent. Throws on failure.
-void WriteBytesToFile(const QByteArray& bytes, const QString& path);

@@ -4,6 +4,7 @@
 #include "core/PathHelpers.h"
 #include "core/ProtectedSteps.h"
 #include "core/Settings.h"
+#include "core/SharedTexts.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
 #include "joblist/WalkSearch.h"
@@ -13,9 +14,6 @@
 #include "platform/WindowPointer.h"
 
 namespace {
-
-// A hidden regular file reads exactly this and is not added.
-constexpr int kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
 
 // The matching files of one folder of the walk that become rows, in the search's order. The
 // search has opened each of them, so they are not opened a second time.

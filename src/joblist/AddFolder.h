@@ -10,7 +10,6 @@ class WindowPointer;
 inline const QString kExtensionPromptText =
     QStringLiteral("Enter file extension to load:") + QStringLiteral("\r\r") +
     QStringLiteral("(* for all files, txt for all txt files, doc for all doc files, etc.)");
-inline const QString kFolderDialogTitle = QStringLiteral("Please select folder:");
 
 // "Add All FLV File(s) In Folder": asks for an extension and a folder, walks the folder's
 // tree and adds every matching file, folder by folder in level order. The extension and the

@@ -13,11 +13,9 @@
 
 namespace {
 
-constexpr int kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
-
 // The drop reports nothing of its own: a path whose attributes cannot be read counts as
 // having none.
-std::optional<int> AttributesOf(const QString& path) {
+std::optional<FileAttributes> AttributesOf(const QString& path) {
     try {
         return GetAttr(path);
     } catch (const Failure&) {
@@ -26,8 +24,8 @@ std::optional<int> AttributesOf(const QString& path) {
 }
 
 bool IsDroppedFolder(const QString& path) {
-    const std::optional<int> attributes = AttributesOf(path);
-    return attributes && (*attributes & FileAttribute::Folder);
+    const std::optional<FileAttributes> attributes = AttributesOf(path);
+    return attributes && attributes->testFlag(FileAttribute::Folder);
 }
 
 // Every accessible file of one folder of the walk, as the folder add takes them.
@@ -39,7 +37,7 @@ QStringList FolderRows(const QString& folder) {
         const QString path = folder + NativeSeparator() + name;
         if (!IsAccessibleFile(path))
             continue;
-        const std::optional<int> attributes = AttributesOf(path);
+        const std::optional<FileAttributes> attributes = AttributesOf(path);
         if (attributes && *attributes != kHiddenArchiveFile)
             rows.append(CollapseBackslashes(path));
     }

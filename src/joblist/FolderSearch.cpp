@@ -1,6 +1,7 @@
 #include "joblist/FolderSearch.h"
 
 #include "joblist/Wildcard.h"
+#include "platform/FileStatus.h"
 
 #include <QFile>
 #include <algorithm>
@@ -61,13 +62,12 @@ bool IsAccessibleEntry(int folderFd, const dirent* entry) {
 } // namespace
 
 bool IsAccessibleFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
     // Only a regular file is opened at all: opening a pipe, a socket or a device could
     // block or act on the device.
-    if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<struct stat> info = FileStatus(path);
+    if (!info || !S_ISREG(info->st_mode))
         return false;
-    return OpensAsRegularFile(AT_FDCWD, native.constData(), 0);
+    return OpensAsRegularFile(AT_FDCWD, QFile::encodeName(path).constData(), 0);
 }
 
 bool IsMatchingFileEntry(int folderFd, const dirent& entry, const QString& pattern, QString& name) {

@@ -7,6 +7,7 @@
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileStatus.h"
 
 #include <QFile>
 #include <QHash>
@@ -31,11 +32,11 @@ constexpr size_t kNameLimit = 255;
 
 // Hidden system folders and hidden system links are neither walked nor listed (the system
 // bit is never set here, so this only matters where a platform sets it).
-constexpr int kHiddenSystemFolder =
+constexpr FileAttributes kHiddenSystemFolder =
     FileAttribute::Hidden | FileAttribute::System | FileAttribute::Folder;
-constexpr int kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint;
+constexpr FileAttributes kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint;
 
-bool IsRefusedFolder(int attributes) {
+bool IsRefusedFolder(FileAttributes attributes) {
     return attributes == kHiddenSystemFolder || attributes == kHiddenSystemLink;
 }
 
@@ -60,21 +61,20 @@ struct FolderIdentityHash {
 };
 
 FolderIdentity LookUpFolder(const QString& folder) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+    const std::optional<struct stat> info = FileStatus(folder);
+    if (!info)
         throw FailureFromErrno(errno, folder);
-    if (!S_ISDIR(info.st_mode))
+    if (!S_ISDIR(info->st_mode))
         throw FailureFromErrno(ENOTDIR, folder);
-    return {info.st_dev, info.st_ino};
+    return {info->st_dev, info->st_ino};
 }
 
 // The folder's identity, or nothing when the path is not a folder (links followed).
 std::optional<FolderIdentity> FindFolder(const QString& folder) {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(folder);
-    if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    const std::optional<struct stat> info = FileStatus(folder);
+    if (!info || !S_ISDIR(info->st_mode))
         return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
+    return FolderIdentity{info->st_dev, info->st_ino};
 }
 
 struct DirectoryCloser {

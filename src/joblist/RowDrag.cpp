@@ -1,5 +1,6 @@
 #include "joblist/RowDrag.h"
 
+#include "core/SharedTexts.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "platform/WindowPointer.h"
@@ -29,7 +30,7 @@ void RowDrag::ListView1_MouseDown() {
 
 void RowDrag::ListView1_ItemClick() {
     // A missing or unreadable picture keeps the list's current pointer.
-    const QPixmap picture(programFolder_ + QStringLiteral("/drag.ico"));
+    const QPixmap picture(programFolder_ + QLatin1Char('/') + kDragPointerFile);
     if (!picture.isNull())
         list_.setCursor(QCursor(picture));
     // Rows move only by the drag steps, never by a drag-and-drop of the list's own.

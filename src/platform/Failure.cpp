@@ -4,7 +4,7 @@
 #include <cstring>
 
 Failure FailureFromErrno(int errorNumber, const QString& path) {
-    int number = FailureNumber::PathFileAccessError;
+    FailureNumber number = FailureNumber::PathFileAccessError;
     switch (errorNumber) {
     case EACCES:
     case EPERM:

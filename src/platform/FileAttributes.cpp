@@ -1,22 +1,19 @@
 #include "platform/FileAttributes.h"
 
 #include "platform/Failure.h"
+#include "platform/FileStatus.h"
 
-#include <QFile>
-#include <sys/stat.h>
-
-int GetAttr(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat linkInfo {};
-    if (native.isEmpty() || ::lstat(native.constData(), &linkInfo) != 0)
+FileAttributes GetAttr(const QString& path) {
+    const std::optional<struct stat> linkInfo = FileStatus(path, Links::Keep);
+    if (!linkInfo)
         throw Failure(FailureNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
 
-    int attributes = 0;
-    struct stat target = linkInfo;
-    if (S_ISLNK(linkInfo.st_mode)) {
+    FileAttributes attributes;
+    struct stat target = *linkInfo;
+    if (S_ISLNK(linkInfo->st_mode)) {
         attributes |= FileAttribute::ReparsePoint;
-        if (::stat(native.constData(), &target) != 0)
-            target = linkInfo; // a dangling link is only a link
+        // A dangling link is only a link.
+        target = FileStatus(path).value_or(*linkInfo);
     }
     if (S_ISDIR(target.st_mode))
         attributes |= FileAttribute::Folder;

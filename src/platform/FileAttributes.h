@@ -1,20 +1,26 @@
 #pragma once
 
+#include <QFlags>
 #include <QString>
 
 // File attribute bits as the program tests them. On this platform: folder when the path,
 // links followed, is a folder; archive when it is a regular file; reparse point when the
 // path itself is a symbolic link; hidden when the name begins with "."; read-only when the
 // owner may not write. System is never set.
-namespace FileAttribute {
-inline constexpr int ReadOnly = 1;
-inline constexpr int Hidden = 2;
-inline constexpr int System = 4;
-inline constexpr int Folder = 16;
-inline constexpr int Archive = 32;
-inline constexpr int ReparsePoint = 1024;
-} // namespace FileAttribute
+enum class FileAttribute : int {
+    ReadOnly = 1,
+    Hidden = 2,
+    System = 4,
+    Folder = 16,
+    Archive = 32,
+    ReparsePoint = 1024,
+};
+Q_DECLARE_FLAGS(FileAttributes, FileAttribute)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FileAttributes)
 
-// The attribute value of a path. Throws the file-not-found failure (53) when nothing is
-// there.
-int GetAttr(const QString& path);
+// What a hidden regular file reads, exactly: the folder add and the drop leave such a
+// file out.
+inline constexpr FileAttributes kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
+
+// The attributes of a path. Throws the file-not-found failure (53) when nothing is there.
+FileAttributes GetAttr(const QString& path);

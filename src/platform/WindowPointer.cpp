@@ -1,6 +1,6 @@
 #include "platform/WindowPointer.h"
 
-void WindowPointer::set(int value) {
+void WindowPointer::set(Shape value) {
     if (value == value_)
         return;
     value_ = value;

@@ -12,15 +12,14 @@
 // pointer of their own (the job list) are not touched.
 class WindowPointer {
 public:
-    static constexpr int Default = 0;
-    static constexpr int Busy = 11;
-    static constexpr int Custom = 99;
+    // Only these values exist; no other integer can be set.
+    enum Shape : int { Default = 0, Busy = 11, Custom = 99 };
 
     explicit WindowPointer(QWidget* window) : window_(window) {}
 
-    int value() const { return value_; }
+    Shape value() const { return value_; }
     bool isBusy() const { return value_ == Busy; }
-    void set(int value);
+    void set(Shape value);
 
     // The picture of the custom pointer; without one, the custom value shows the arrow.
     void setCustomCursor(const QCursor& cursor);
@@ -39,5 +38,5 @@ private:
     QPointer<QWidget> window_;
     QList<QPair<QPointer<QWidget>, QCursor>> ownPointers_;
     std::optional<QCursor> custom_;
-    int value_ = Default;
+    Shape value_ = Default;
 };

@@ -86,22 +86,22 @@ void PointerFilesTest::missingHandCursorChangesNothing() {
 
 void PointerFilesTest::badFilesFail_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("number");
-    QTest::newRow("empty") << QByteArray() << int(FailureNumber::InvalidPicture);
+    QTest::addColumn<FailureNumber>("number");
+    QTest::newRow("empty") << QByteArray() << FailureNumber::InvalidPicture;
     QTest::newRow("text") << QByteArray("not a cursor at all, just some text")
-                          << int(FailureNumber::InvalidPicture);
+                          << FailureNumber::InvalidPicture;
     QTest::newRow("cut-off cursor") << [] {
         QFile cursor(built(kHandCursorFile));
         cursor.open(QIODevice::ReadOnly);
         return cursor.read(40);
-    }() << int(FailureNumber::InvalidPicture);
-    QTest::newRow("header of another type") << QByteArray("\0\0\3\0\1\0", 6) + QByteArray(300, 'x')
-                                            << int(FailureNumber::InvalidPicture);
+    }() << FailureNumber::InvalidPicture;
+    QTest::newRow("header of another type")
+        << QByteArray("\0\0\3\0\1\0", 6) + QByteArray(300, 'x') << FailureNumber::InvalidPicture;
 }
 
 void PointerFilesTest::badFilesFail() {
     QFETCH(QByteArray, content);
-    QFETCH(int, number);
+    QFETCH(FailureNumber, number);
     QTemporaryDir programFolder;
     QVERIFY(Fixtures::WriteFile(programFolder.filePath(kHandCursorFile), content));
     QWidget window;

@@ -242,21 +242,21 @@ void SkinTest::engineFlagsReachTheWindow() {
 void SkinTest::engineFailures_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("variant");
-    QTest::addColumn<int>("number");
+    QTest::addColumn<FailureNumber>("number");
     QTest::newRow("missing file") << "missing.cjs"
-                                  << "" << int(FailureNumber::PathFileAccessError);
+                                  << "" << FailureNumber::PathFileAccessError;
     QTest::newRow("folder") << "x"
-                            << "" << int(FailureNumber::PathFileAccessError);
+                            << "" << FailureNumber::PathFileAccessError;
     QTest::newRow("not UTF-8") << "latin1.cjs"
-                               << "" << int(FailureNumber::InvalidCall);
+                               << "" << FailureNumber::InvalidCall;
     QTest::newRow("a variant") << "x/o.cjs"
-                               << "Dark.ini" << int(FailureNumber::InvalidCall);
+                               << "Dark.ini" << FailureNumber::InvalidCall;
 }
 
 void SkinTest::engineFailures() {
     QFETCH(QString, file);
     QFETCH(QString, variant);
-    QFETCH(int, number);
+    QFETCH(FailureNumber, number);
     QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
     QVERIFY(
         Fixtures::WriteFile(programFolder() + u"/latin1.cjs"_s, "QLabel { color: #f\xe9\xe9 }"));

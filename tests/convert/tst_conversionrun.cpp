@@ -47,7 +47,7 @@ struct Bench {
 // What the window showed when a row's value was set on the bar (line 120) and at the end.
 struct Snapshot {
     double barValue;
-    int pointer;
+    WindowPointer::Shape pointer;
     QStringList outputsPresent;
 };
 
@@ -156,7 +156,7 @@ void ConversionRunTest::convertsEveryRowInOrder() {
     struct {
         double barValue = -1;
         QString barText;
-        int pointer = -1;
+        WindowPointer::Shape pointer = WindowPointer::Busy; // until the report is seen
         bool transcoderPresent = true;
         bool busy = false;
     } atDone;

@@ -46,7 +46,7 @@ void ProcessRunnerTest::initTestCase() {
     QVERIFY(dir.isValid());
     transcoder = dir.filePath(u"bin/ffmpeg"_s);
     QDir().mkpath(dir.filePath(u"bin"_s));
-    WriteBytesToFile(EmbeddedTranscoderBytes(), transcoder);
+    Fixtures::WriteBytesToFile(EmbeddedTranscoderBytes(), transcoder);
     QFile::setPermissions(transcoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     clip = dir.filePath(u"clip.flv"_s);
     QVERIFY(Fixtures::MakeFlv(clip));

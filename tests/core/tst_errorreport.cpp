@@ -47,11 +47,11 @@ void ErrorReportTest::twoFailuresGiveTwoReportsInOrder() {
     ProtectedSteps steps(dialogs, LocationLabel::StartConverting);
     QStringList done;
     steps.run(100, [&] { done << u"100"_s; });
-    steps.run(102, [&] { throw Failure(53, u"first"_s); });
+    steps.run(102, [&] { throw Failure(FailureNumber::FileNotFound, u"first"_s); });
     steps.run(104, [&] { done << u"104"_s; });
     steps.run(106, [&] {
         done << u"106 began"_s;
-        throw Failure(5, u"second"_s);
+        throw Failure(FailureNumber::InvalidCall, u"second"_s);
     });
     steps.run(108, [&] { done << u"108"_s; });
     QCOMPARE(done, QStringList({u"100"_s, u"104"_s, u"106 began"_s, u"108"_s}));
@@ -67,7 +67,8 @@ void ErrorReportTest::failingBlockTestEntersTheBlock() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::FormLoad);
     bool entered = false;
-    if (steps.testOrEnter(104, [&]() -> bool { throw Failure(5, u"test failed"_s); }))
+    if (steps.testOrEnter(
+            104, [&]() -> bool { throw Failure(FailureNumber::InvalidCall, u"test failed"_s); }))
         entered = true;
     QVERIFY(entered);
     QCOMPARE(dialogs.errorReports().size(), 1);
@@ -78,7 +79,8 @@ void ErrorReportTest::failingOneLineTestSkipsItsAction() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::AddFolder);
     bool stopped = false;
-    if (steps.testOrSkip(102, [&]() -> bool { throw Failure(5, u"test failed"_s); }))
+    if (steps.testOrSkip(
+            102, [&]() -> bool { throw Failure(FailureNumber::InvalidCall, u"test failed"_s); }))
         stopped = true;
     QVERIFY(!stopped);
     QCOMPARE(dialogs.errorReports().size(), 1);
@@ -87,7 +89,9 @@ void ErrorReportTest::failingOneLineTestSkipsItsAction() {
 void ErrorReportTest::failureInsideACalledOperationUsesTheCallersLine() {
     ScriptedDialogs dialogs;
     ProtectedSteps steps(dialogs, LocationLabel::LoadSamples);
-    const auto inner = [] { throw Failure(9, u"Subscript out of range"_s); };
+    const auto inner = [] {
+        throw Failure(FailureNumber::SubscriptOutOfRange, u"Subscript out of range"_s);
+    };
     const auto outer = [&] { inner(); };
     steps.run(100, outer);
     QCOMPARE(dialogs.errorReports().size(), 1);
@@ -100,7 +104,8 @@ void ErrorReportTest::valueStepKeepsTheEarlierValue() {
     ProtectedSteps steps(dialogs, LocationLabel::StartConverting);
     QString source = u"earlier"_s;
     source = steps.value(
-        122, [&]() -> QString { throw Failure(9, u"gone"_s); }, source);
+        122, [&]() -> QString { throw Failure(FailureNumber::SubscriptOutOfRange, u"gone"_s); },
+        source);
     QCOMPARE(source, u"earlier"_s);
     source = steps.value(
         122, [&] { return QStringLiteral("later"); }, source);

@@ -142,7 +142,7 @@ void PathHelpersTest::writeBytes() {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"out.bin"_s);
     const QByteArray bytes = QByteArray(100000, 'a') + QByteArray("\0\1\2", 3);
-    WriteBytesToFile(bytes, file);
+    Fixtures::WriteBytesToFile(bytes, file);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), bytes);
@@ -151,7 +151,7 @@ void PathHelpersTest::writeBytes() {
 void PathHelpersTest::writeBytesFailsToTheCaller() {
     QTemporaryDir dir;
     try {
-        WriteBytesToFile("x", dir.filePath(u"no/such/folder/file"_s));
+        Fixtures::WriteBytesToFile("x", dir.filePath(u"no/such/folder/file"_s));
         QFAIL("no failure");
     } catch (const Failure& failure) {
         QCOMPARE(failure.number(), FailureNumber::PathNotFound);

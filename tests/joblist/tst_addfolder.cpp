@@ -263,14 +263,14 @@ void AddFolderTest::cancelAtFolderDialog() {
 void AddFolderTest::busyPointerDuringTheWalk() {
     QTemporaryDir root;
     QVERIFY(MakeTree(root.path(), {u"a/x.flv"_s, u"b/c/y.flv"_s}));
-    QList<int> seen;
+    QList<WindowPointer::Shape> seen;
     EventLoopProbe probe;
     probe.onTurn = [&](int) { seen.append(pointer->value()); };
     probe.start();
     click(u"flv"_s, root.path());
     probe.stop();
     QVERIFY(!seen.isEmpty());
-    QCOMPARE(seen, QList<int>(seen.size(), WindowPointer::Busy));
+    QCOMPARE(seen, QList<WindowPointer::Shape>(seen.size(), WindowPointer::Busy));
     QCOMPARE(pointer->value(), WindowPointer::Default);
     QCOMPARE(jobs->JobCount(), 2);
 }

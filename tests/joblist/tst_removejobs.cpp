@@ -184,7 +184,7 @@ void RemoveJobsTest::emptyListStaysEmptyWithoutNotice() {
 
 void RemoveJobsTest::refusedOnlyWhileBusy_data() {
     QTest::addColumn<Gesture>("gesture");
-    QTest::addColumn<int>("pointer");
+    QTest::addColumn<WindowPointer::Shape>("pointer");
     QTest::addColumn<QStringList>("expected");
     const QStringList all{u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s};
     const QStringList withoutSecond{u"/v/a.flv"_s, u"/v/c.flv"_s};
@@ -196,15 +196,15 @@ void RemoveJobsTest::refusedOnlyWhileBusy_data() {
                     {"Clear List", Gesture::ClearList}};
     for (const auto& g : gestures) {
         const QStringList done = g.gesture == Gesture::ClearList ? QStringList() : withoutSecond;
-        QTest::addRow("%s, default pointer", g.name) << g.gesture << 0 << done;
-        QTest::addRow("%s, busy pointer", g.name) << g.gesture << 11 << all;
-        QTest::addRow("%s, hand pointer", g.name) << g.gesture << 99 << done;
+        QTest::addRow("%s, default pointer", g.name) << g.gesture << WindowPointer::Default << done;
+        QTest::addRow("%s, busy pointer", g.name) << g.gesture << WindowPointer::Busy << all;
+        QTest::addRow("%s, hand pointer", g.name) << g.gesture << WindowPointer::Custom << done;
     }
 }
 
 void RemoveJobsTest::refusedOnlyWhileBusy() {
     QFETCH(Gesture, gesture);
-    QFETCH(int, pointer);
+    QFETCH(WindowPointer::Shape, pointer);
     QFETCH(QStringList, expected);
     form->jobs->AddJobs({u"/v/a.flv"_s, u"/v/b.flv"_s, u"/v/c.flv"_s});
     clickRow(2);

@@ -230,19 +230,20 @@ void RowDragTest::dragAlsoWorksWhileBusy() {
 }
 
 void RowDragTest::hoverFeedback_data() {
-    QTest::addColumn<int>("before");
+    QTest::addColumn<WindowPointer::Shape>("before");
     QTest::addColumn<bool>("dragMode");
-    QTest::addColumn<int>("after");
-    QTest::newRow("hand, drag mode off") << 99 << false << 0;
-    QTest::newRow("hand, drag mode on") << 99 << true << 0;
-    QTest::newRow("busy, drag mode off") << 11 << false << 11;
-    QTest::newRow("busy, drag mode on") << 11 << true << 11;
+    QTest::addColumn<WindowPointer::Shape>("after");
+    QTest::newRow("hand, drag mode off")
+        << WindowPointer::Custom << false << WindowPointer::Default;
+    QTest::newRow("hand, drag mode on") << WindowPointer::Custom << true << WindowPointer::Default;
+    QTest::newRow("busy, drag mode off") << WindowPointer::Busy << false << WindowPointer::Busy;
+    QTest::newRow("busy, drag mode on") << WindowPointer::Busy << true << WindowPointer::Busy;
 }
 
 void RowDragTest::hoverFeedback() {
-    QFETCH(int, before);
+    QFETCH(WindowPointer::Shape, before);
     QFETCH(bool, dragMode);
-    QFETCH(int, after);
+    QFETCH(WindowPointer::Shape, after);
     form->jobs->AddJobs({u"A"_s, u"B"_s});
     form->pointer().set(before);
     if (dragMode) {

@@ -1,10 +1,15 @@
 #include "Fixtures.h"
 
+#include "platform/Failure.h"
+#include "platform/FileContent.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Fixtures {
@@ -51,6 +56,20 @@ bool WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(content) == content.size();
+}
+
+void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FailureFromErrno(errno, path);
+    const int error = WriteAll(fd, bytes);
+    if (error != 0) {
+        ::close(fd);
+        throw FailureFromErrno(error, path);
+    }
+    if (::close(fd) != 0)
+        throw FailureFromErrno(errno, path);
 }
 
 QString SettingsFilePath() {

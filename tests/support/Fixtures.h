@@ -15,6 +15,10 @@ QString AudioCodec(const QString& path);
 // Writes a text file (creating its folder).
 bool WriteFile(const QString& path, const QByteArray& content = "x");
 
+// Writes the bytes at the start of the file, creating it (owner-only) when absent, through
+// the program's own write-all loop. Throws the failure for what the system refused.
+void WriteBytesToFile(const QByteArray& bytes, const QString& path);
+
 // The settings file that the program's store writes in this test process.
 QString SettingsFilePath();
 // Removes every stored setting, for a first start.

@@ -34,7 +34,7 @@ QString ScriptedDialogs::openFiles(const QString& title, const QString& filter) 
     if (openFilesAnswers.isEmpty())
         return {};
     const auto answer = openFilesAnswers.dequeue();
-    if (const int* failure = std::get_if<int>(&answer))
+    if (const FailureNumber* failure = std::get_if<FailureNumber>(&answer))
         throw Failure(*failure, QStringLiteral("Scripted file dialog failure"));
     return std::get<QString>(answer);
 }

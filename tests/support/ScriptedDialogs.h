@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/Failure.h"
 
 #include <QList>
 #include <QQueue>
@@ -35,7 +36,7 @@ public:
     QQueue<QString> promptAnswers;
     QQueue<QString> folderAnswers;
     // A file-dialog answer, or the failure number it raises.
-    QQueue<std::variant<QString, int>> openFilesAnswers;
+    QQueue<std::variant<QString, FailureNumber>> openFilesAnswers;
 
     // Called while a message or an error report is "open", as a user could act then.
     std::function<void(const Shown&)> whileShown;
