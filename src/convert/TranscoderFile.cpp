@@ -1,6 +1,7 @@
 #include "convert/TranscoderFile.h"
 
 #include "convert/EmbeddedTranscoder.h"
+#include "core/Logging.h"
 #include "core/PathHelpers.h"
 #include "platform/Failure.h"
 #include "platform/FileContent.h"
@@ -63,7 +64,9 @@ bool ReplaceWith(const QString& path, const QByteArray& bytes) {
     try {
         WriteNewFile(path, bytes);
         return true;
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        qCWarning(lcConvert).noquote()
+            << "The transcoder cannot be written in place:" << failure.description();
         return false;
     }
 }
@@ -123,8 +126,10 @@ void TranscoderFile::prepare(const QByteArray& bytes) {
         try {
             usePrivateFolder(folder);
             return;
-        } catch (const Failure&) {
+        } catch (const Failure& failure) {
             // The cache folder below is the last place left.
+            qCWarning(lcConvert).noquote() << "No private folder beside" << folder << "-"
+                                           << failure.description() << "(trying the cache folder)";
         }
     }
     triedCacheFolder_ = true;

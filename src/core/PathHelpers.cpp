@@ -1,9 +1,12 @@
 #include "core/PathHelpers.h"
 
+#include "core/Logging.h"
 #include "platform/Failure.h"
 #include "platform/FileStatus.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +60,9 @@ QString CollapseBackslashes(const QString& path, QChar separator) {
 
 void DeleteFileQuietly(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    if (!native.isEmpty())
-        ::unlink(native.constData());
+    // Nothing there is what was wanted; anything else leaves something behind.
+    if (native.isEmpty() || ::unlink(native.constData()) == 0 || errno == ENOENT)
+        return;
+    const int error = errno;
+    qCWarning(lcCore).noquote() << "Cannot delete" << path << "-" << std::strerror(error);
 }

@@ -1,5 +1,6 @@
 #include "joblist/DropFiles.h"
 
+#include "core/Logging.h"
 #include "core/PathHelpers.h"
 #include "joblist/FolderSearch.h"
 #include "joblist/FolderWalk.h"
@@ -18,7 +19,9 @@ namespace {
 std::optional<FileAttributes> AttributesOf(const QString& path) {
     try {
         return GetAttr(path);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        qCWarning(lcJobList).noquote()
+            << "The drop reads no attributes of" << path << "-" << failure.description();
         return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #include "joblist/FolderWalk.h"
 
 #include "core/LocationLabels.h"
+#include "core/Logging.h"
 #include "core/PathHelpers.h"
 #include "core/ProtectedSteps.h"
 #include "joblist/Wildcard.h"
@@ -263,11 +264,17 @@ QStringList FolderWalk::listLevel(QStringList& level) {
                 walked_.insert(*identity);
             ListSubfolders(folder, found, handler_);
         } catch (const Failure& failure) {
-            if (failure.number() == FailureNumber::PermissionDenied ||
-                failure.number() == FailureNumber::PathNotFound)
+            const bool leaveOut = failure.number() == FailureNumber::PermissionDenied ||
+                                  failure.number() == FailureNumber::PathNotFound;
+            qCWarning(lcJobList).noquote()
+                << "The walk cannot list" << folder << "-" << failure.description()
+                << (leaveOut ? "(left out)" : "(kept)");
+            if (leaveOut)
                 leaveOutFirstEqual(folder);
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
             // Any other listing failure keeps the folder.
+            qCWarning(lcJobList).noquote()
+                << "The walk cannot list" << folder << "-" << failure.what() << "(kept)";
         }
     }
 

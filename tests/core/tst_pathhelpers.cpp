@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "LogCapture.h"
 #include "TestMain.h"
 #include "core/PathHelpers.h"
 #include "platform/Failure.h"
@@ -131,11 +132,17 @@ void PathHelpersTest::deleteQuietly() {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"gone.bin"_s);
     QVERIFY(Fixtures::WriteFile(file));
+    LogCapture log;
     DeleteFileQuietly(file);
     QVERIFY(!QFile::exists(file));
-    DeleteFileQuietly(file);       // missing: nothing happens
+    DeleteFileQuietly(file); // missing: nothing happens, nothing to note
+    QVERIFY(log.lines.isEmpty());
     DeleteFileQuietly(dir.path()); // a folder is not deleted and nothing fails
     QVERIFY(QFileInfo(dir.path()).isDir());
+    // What was left behind is noted in the log.
+    const QStringList warnings = log.warnings(u"quillmere.core"_s);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(dir.path()), qPrintable(warnings.first()));
 }
 
 void PathHelpersTest::writeBytes() {
