@@ -7,7 +7,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake")
 # The install test installs this build into a temporary prefix, so it needs all that
 # is installed built first.
 if(TARGET test_packaging_install)
-    add_dependencies(test_packaging_install quillmere quillmere_icons)
+    add_dependencies(test_packaging_install quillmere quillmere_icons quillmere_manual_page)
     target_compile_definitions(test_packaging_install PRIVATE
         QUILLMERE_BUILD_DIR="${CMAKE_BINARY_DIR}"
         QUILLMERE_CMAKE_COMMAND="${CMAKE_COMMAND}"

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/StartUp.h"
 #include "platform/QtDialogs.h"
@@ -5,14 +6,25 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Help, version and mistakes need no display.
+    if (const std::optional<int> status = AnswerWithoutWindow(argc, argv))
+        return *status;
     QApplication app(argc, argv);
+    // Read again without Qt's own options, which the application has taken out.
+    const CommandLine commandLine = ReadCommandLine(QCoreApplication::arguments());
+    if (commandLine.request != CommandLine::Request::OpenWindow)
+        return AnswerCommandLine(commandLine);
     // Lets the desktop match the window to the installed menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
     QtDialogs dialogs;
     Form1 window(dialogs);
     dialogs.setOwner(&window);
     Form_Load(window, DefaultStartUpEnvironment(window));
     window.centerOnScreen();
     window.show();
+    OpenCommandLinePaths(window, commandLine.paths);
+    // Closed while the arguments were added: the event loop would find no window to end it.
+    if (!window.isVisible())
+        return 0;
     return QApplication::exec();
 }

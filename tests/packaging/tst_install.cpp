@@ -1,20 +1,24 @@
 // Installs this build with `cmake --install` into a temporary prefix and checks the
-// install tree: the program folder, the bin link, the desktop entry and the icon theme
-// files; then starts the installed program through the link and sees it find its
-// program folder. The build folder and cmake come from packaging/Packaging.cmake.
+// install tree: the program folder, the bin link, the desktop entry, the AppStream file,
+// the manual page and the icon theme files; then starts the installed program through the
+// link and sees it find its program folder and add a file named on its command line. The
+// build folder and cmake come from packaging/Packaging.cmake.
 
 #include "Fixtures.h"
+#include "ProgramRun.h"
 #include "TestMain.h"
 #include "app/ApplicationIcon.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <unistd.h>
 
@@ -56,6 +60,62 @@ QMap<QString, QString> DesktopEntry(const QString& path) {
     return entry;
 }
 
+// Runs a tool that checks a file; its merged output, or nothing when the tool is missing.
+struct ToolRun {
+    bool found = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+ToolRun RunTool(const QString& name, const QStringList& arguments) {
+    ToolRun run;
+    const QString tool = QStandardPaths::findExecutable(name);
+    if (tool.isEmpty())
+        return run;
+    run.found = true;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.output = process.readAll();
+    return run;
+}
+
+// The elements of an XML file by their path below the root ("provides/mediatype"), each
+// with its text and, under "@name", its attributes; the first of each path counts.
+QMap<QString, QString> XmlValues(const QString& path) {
+    QMap<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    QXmlStreamReader xml(&file);
+    QStringList trail;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            trail.append(xml.name().toString());
+            const QString key = trail.mid(1).join(u'/');
+            for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+                const QString attributeKey = key + u'@' + attribute.name().toString();
+                if (!values.contains(attributeKey))
+                    values.insert(attributeKey, attribute.value().toString());
+            }
+            if (!values.contains(key))
+                values.insert(key, QString());
+        } else if (xml.isCharacters() && !xml.isWhitespace()) {
+            const QString key = trail.mid(1).join(u'/');
+            if (values.value(key).isEmpty())
+                values.insert(key, xml.text().toString().trimmed());
+        } else if (xml.isEndElement()) {
+            trail.removeLast();
+        }
+    }
+    if (xml.hasError())
+        values.insert(QStringLiteral("error"), xml.errorString());
+    return values;
+}
+
 QString SnapshotSetting(const QString& settingsFile) {
     return QSettings(settingsFile, QSettings::IniFormat)
         .value(QStringLiteral("Quillmere/Snapshot"))
@@ -77,10 +137,20 @@ private slots:
     void iconIsInstalledInTheTheme();
     void desktopEntryStartsTheInstalledProgram();
     void desktopEntryValidates();
+    void metainfoDescribesTheDesktopEntry();
+    void metainfoValidates();
+    void manualPageDocumentsEveryOption();
     void startedThroughLinkFindsItsProgramFolder();
+    void startedWithAFileAddsThatRow();
 
 private:
     QString installed(const QString& relative) const { return prefix_.filePath(relative); }
+    QString desktopEntry() const {
+        return installed(QStringLiteral("share/applications/org.quillmere.Quillmere.desktop"));
+    }
+    QString metainfo() const {
+        return installed(QStringLiteral("share/metainfo/org.quillmere.Quillmere.metainfo.xml"));
+    }
     QString programFolder() const {
         return installed(QStringLiteral(QUILLMERE_INSTALL_PROGRAM_DIR));
     }
@@ -172,16 +242,20 @@ void InstallTest::iconIsInstalledInTheTheme() {
 }
 
 void InstallTest::desktopEntryStartsTheInstalledProgram() {
-    const QMap<QString, QString> entry =
-        DesktopEntry(installed(QStringLiteral("share/applications/quillmere.desktop")));
+    const QMap<QString, QString> entry = DesktopEntry(desktopEntry());
     QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("Quillmere"));
     QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
-    // Exec names the program in the prefix's bin folder (found on the search path),
-    // Icon the name of the theme's icon files.
-    const QString exec = entry.value(QStringLiteral("Exec"));
-    QCOMPARE(QFileInfo(installed(QStringLiteral("bin/") + exec)).canonicalFilePath(),
+    // Exec names the program in the prefix's bin folder (found on the search path) and
+    // takes the files that the file manager opens with it, several at once; Icon names the
+    // theme's icon files.
+    const QStringList exec = entry.value(QStringLiteral("Exec")).split(u' ');
+    QCOMPARE(exec.size(), 2);
+    QCOMPARE(exec.at(1), QStringLiteral("%F"));
+    QCOMPARE(QFileInfo(installed(QStringLiteral("bin/") + exec.at(0))).canonicalFilePath(),
              QFileInfo(programFolder() + QStringLiteral("/quillmere")).canonicalFilePath());
+    // The shared MIME database's type for FLV files.
+    QCOMPARE(entry.value(QStringLiteral("MimeType")), QStringLiteral("video/x-flv;"));
     const QString icon = entry.value(QStringLiteral("Icon"));
     QVERIFY(!icon.isEmpty());
     QVERIFY(QFileInfo::exists(
@@ -195,10 +269,78 @@ void InstallTest::desktopEntryValidates() {
         QSKIP("desktop-file-validate is missing (Debian package desktop-file-utils)");
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
-    validate.start(validator, {installed(QStringLiteral("share/applications/quillmere.desktop"))});
+    validate.start(validator, {desktopEntry()});
     QVERIFY(validate.waitForFinished(60000));
     const QByteArray output = validate.readAll();
     QVERIFY2(validate.exitCode() == 0 && output.trimmed().isEmpty(), output.constData());
+}
+
+// Software centres find the program by its id, which must name the desktop entry; and it
+// opens what the desktop entry says it opens.
+void InstallTest::metainfoDescribesTheDesktopEntry() {
+    QVERIFY2(QFileInfo(metainfo()).isFile(), qPrintable(metainfo()));
+    const QMap<QString, QString> component = XmlValues(metainfo());
+    QVERIFY2(!component.contains(u"error"_s), qPrintable(component.value(u"error"_s)));
+    QCOMPARE(component.value(u"@type"_s), u"desktop-application"_s);
+    const QString id = component.value(u"id"_s);
+    QCOMPARE(QFileInfo(desktopEntry()).fileName(), id + u".desktop"_s);
+    QCOMPARE(component.value(u"launchable"_s), id + u".desktop"_s);
+    QCOMPARE(component.value(u"project_license"_s), u"GPL-3.0-or-later"_s);
+    QCOMPARE(component.value(u"provides/mediatype"_s) + u';',
+             DesktopEntry(desktopEntry()).value(u"MimeType"_s));
+    QVERIFY(component.contains(u"content_rating@type"_s));
+    QCOMPARE(component.value(u"releases/release@version"_s), QStringLiteral(QUILLMERE_VERSION));
+}
+
+void InstallTest::metainfoValidates() {
+    const ToolRun validate = RunTool(QStringLiteral("appstreamcli"),
+                                     {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                      QStringLiteral("--pedantic"), metainfo()});
+    if (!validate.found)
+        QSKIP("appstreamcli is missing (Debian package appstream)");
+    QVERIFY2(validate.exitCode == 0, validate.output.constData());
+    // Pedantic notes aside, not a single issue: the id's capital follows the desktop's
+    // custom for reverse-DNS ids.
+    for (const QByteArray& line : validate.output.split('\n'))
+        QVERIFY2(!QRegularExpression(QStringLiteral("^[EWI]: "))
+                      .match(QString::fromUtf8(line))
+                      .hasMatch(),
+                 validate.output.constData());
+}
+
+// The installed manual page, as `man` shows it, names every option that the installed
+// program's help lists, and has the sections a user looks for.
+void InstallTest::manualPageDocumentsEveryOption() {
+    const QString page = installed(QStringLiteral("share/man/man1/quillmere.1.gz"));
+    QVERIFY(QFileInfo(page).isFile());
+    QVERIFY(FileBytes(page).startsWith("\x1f\x8b"));
+    const ToolRun man =
+        RunTool(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), page});
+    if (!man.found)
+        QSKIP("man is missing (Debian package man-db)");
+    QCOMPARE(man.exitCode, 0);
+    const QString shown = QString::fromUtf8(man.output);
+    for (const QString& heading :
+         {u"NAME"_s, u"SYNOPSIS"_s, u"OPTIONS"_s, u"FILES"_s, u"ENVIRONMENT"_s})
+        QVERIFY2(shown.contains(u'\n' + heading + u'\n'), qPrintable(heading));
+    for (const QString& word : {u"Halvenor.ini"_s, u"TEMP"_s, u"XDG_CONFIG_HOME"_s,
+                                QStringLiteral(QUILLMERE_INSTALL_PROGRAM_DIR)})
+        QVERIFY2(shown.contains(word), qPrintable(word));
+
+    const ProgramRun help =
+        RunProgram(installed(QStringLiteral("bin/quillmere")), {QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    const QRegularExpression option(QStringLiteral("^  (-\\w, --[\\w-]+)"),
+                                    QRegularExpression::MultilineOption);
+    int options = 0;
+    for (const QRegularExpressionMatch& match :
+         option.globalMatch(QString::fromLocal8Bit(help.standardOutput))) {
+        ++options;
+        QVERIFY2(shown.contains(match.captured(1)), qPrintable(match.captured(1)));
+    }
+    QCOMPARE(options, 2);
+    // The formatter found nothing to warn about.
+    QVERIFY2(!shown.contains(u"troff:"_s), qPrintable(shown));
 }
 
 // The first start records the files of its "Samples" folder under "Snapshot"; a
@@ -237,6 +379,19 @@ void InstallTest::startedThroughLinkFindsItsProgramFolder() {
                               15000);
     QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     QVERIFY(!SnapshotSetting(settingsFile).isEmpty());
+}
+
+// "Open With" from the file manager starts the installed program with the file.
+void InstallTest::startedWithAFileAddsThatRow() {
+    QTemporaryDir videos;
+    QVERIFY(videos.isValid());
+    const QString clip = videos.filePath(QStringLiteral("holiday clip.flv"));
+    QVERIFY(Fixtures::MakeFlv(clip));
+    const ProgramRun run = RunProgram(installed(QStringLiteral("bin/quillmere")), {clip});
+    QVERIFY2(run.finished, run.standardError.constData());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.rows, run.standardError.constData());
+    QCOMPARE(*run.rows, QStringList{clip});
 }
 
 QUILLMERE_TEST_MAIN(InstallTest)

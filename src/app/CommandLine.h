@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+class Form1;
+
+// What the command line `quillmere [OPTION]... [FILE|FOLDER]...` asks for.
+struct CommandLine {
+    enum class Request { OpenWindow, Help, Version, Mistake };
+    Request request = Request::OpenWindow;
+    // The FILE and FOLDER arguments in their order, as they were given.
+    QStringList paths;
+    // What was wrong with the line, for a mistake, and the names of the options it did not
+    // know.
+    QString mistake;
+    QStringList unknownOptions;
+};
+
+// Reads the arguments (the program's name first), as the application hands them over.
+CommandLine ReadCommandLine(const QStringList& arguments);
+
+// Prints the help or the version on standard output (status 0), or the mistake and the
+// usage on standard error (status 2). Returns the exit status.
+int AnswerCommandLine(const CommandLine& commandLine);
+
+// Answers help, version and mistakes straight from the raw arguments, before the
+// application and its display exist; nothing when the window is to open, or when the line
+// holds one of Qt's own options (-style, -platform ...), which only the application takes
+// out.
+std::optional<int> AnswerWithoutWindow(int argc, char* argv[]);
+
+// The argument as an absolute path: a relative one is taken from the current folder;
+// "." parts and doubled or trailing separators are left out (".." stays, since a link may
+// lie before it). Empty for an empty argument.
+QString ArgumentPath(const QString& argument, const QString& currentFolder);
+
+// After start-up: the arguments that exist are added to the list as if they had been
+// dropped on it, in their order; each one that does not is named on standard error and
+// left out.
+void OpenCommandLinePaths(Form1& form, const QStringList& arguments);

@@ -1,0 +1,82 @@
+// Loaded into the real program by tests through LD_PRELOAD; no part of the program. It
+// reads what the running program shows through Qt's object tree, as a user would see it,
+// and acts as a user would, as the environment asks:
+//   QUILLMERE_PROBE_ROWS=FILE  once the main window is shown and the program waits in its
+//                              event loop, writes the texts of the job list's rows to FILE
+//                              (a JSON array) and ends the program's event loop.
+//   QUILLMERE_PROBE_CLOSE=1    closes the main window as soon as it is shown.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QWidget* ShownMainWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("Form1") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+QJsonArray Rows(const QWidget* window) {
+    QJsonArray rows;
+    const auto* view = window->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+    if (!view || !view->model())
+        return rows;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row, 0).data().toString());
+    return rows;
+}
+
+class Probe : public QObject {
+public:
+    explicit Probe(QObject* parent) : QObject(parent) {
+        rowsFile_ = qEnvironmentVariable("QUILLMERE_PROBE_ROWS");
+        closeWhenShown_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_CLOSE");
+        // Also runs while the program handles events outside its event loop (a folder
+        // walk), where the user can act too.
+        connect(&timer_, &QTimer::timeout, this, &Probe::look);
+        timer_.start(0);
+    }
+
+private:
+    void look() {
+        QWidget* window = ShownMainWindow();
+        if (!window)
+            return;
+        if (closeWhenShown_) {
+            closeWhenShown_ = false;
+            window->close();
+            return;
+        }
+        // Only in the event loop has the program done everything it does by itself.
+        if (rowsFile_.isEmpty() || QThread::currentThread()->loopLevel() == 0)
+            return;
+        timer_.stop();
+        QFile file(rowsFile_);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QJsonDocument(Rows(window)).toJson()) < 0 || !file.flush())
+            qFatal("The probe could not write %s", qPrintable(rowsFile_));
+        QCoreApplication::quit();
+    }
+
+    QString rowsFile_;
+    bool closeWhenShown_ = false;
+    QTimer timer_;
+};
+
+void StartProbe() {
+    // Made once the application handles its first events, when it is fully set up.
+    QTimer::singleShot(0, qApp, [] { new Probe(qApp); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartProbe)
