@@ -14,3 +14,13 @@ if(TARGET test_packaging_install)
         QUILLMERE_INSTALL_PROGRAM_DIR="${QUILLMERE_INSTALL_PROGRAM_DIR}"
         QUILLMERE_INSTALL_SKIN=$<BOOL:${QUILLMERE_INSTALL_SKIN}>)
 endif()
+
+# The Debian package test builds the package from this build with cpack.
+if(TARGET test_packaging_debianpackage)
+    add_dependencies(test_packaging_debianpackage quillmere quillmere_icons quillmere_manual_page
+                     quillmere_debian_doc)
+    target_compile_definitions(test_packaging_debianpackage PRIVATE
+        QUILLMERE_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        QUILLMERE_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
+        QUILLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
