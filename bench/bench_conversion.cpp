@@ -196,7 +196,7 @@ int main(int argc, char* argv[]) {
         return 1;
 
     BenchDialogs dialogs;
-    Form1 form(dialogs);
+    Form1 form(dialogs, EmbeddedTranscoderBytes);
     form.jobs->AddJobs(sources);
     form.show();
     while (!form.windowHandle() || !form.windowHandle()->isExposed())

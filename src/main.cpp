@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/StartUp.h"
+#include "convert/EmbeddedTranscoder.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the window to the installed menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
     QtDialogs dialogs;
-    Form1 window(dialogs);
+    Form1 window(dialogs, EmbeddedTranscoderBytes);
     dialogs.setOwner(&window);
     Form_Load(window, DefaultStartUpEnvironment(window));
     window.centerOnScreen();

@@ -50,11 +50,12 @@ void SetWhiteBackground(QWidget* widget) {
 
 } // namespace
 
-Form1::Form1(Dialogs& dialogs, QWidget* parent)
+Form1::Form1(Dialogs& dialogs, TranscoderSource transcoder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      dialogs_(dialogs), pointer_(this), programFolder_(ProgramFolder()) {
+      dialogs_(dialogs), pointer_(this), programFolder_(ProgramFolder()),
+      conversion_(std::move(transcoder)) {
     setObjectName(QStringLiteral("Form1"));
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
@@ -90,10 +91,12 @@ bool Form1::longActionUnderWay() const {
 
 void Form1::closeEvent(QCloseEvent* event) {
     // A long action is suspended in the middle of its work, below this event: end the
-    // program here instead of unwinding through it. Every setting is already stored, and a
-    // running transcoder goes on to its own end.
-    if (longActionUnderWay())
+    // program here instead of unwinding through it. Every setting is already stored; a
+    // conversion run leaves nothing half-made behind.
+    if (longActionUnderWay()) {
+        conversion_.abandonRun();
         std::_Exit(0);
+    }
     QWidget::closeEvent(event);
 }
 
@@ -192,8 +195,8 @@ void Form1::connectOutputFolderChoice() {
 
 void Form1::connectConversionRun() {
     connect(PushButton2, &QPushButton::clicked, this, [this] {
-        PushButton2_Click(conversionBusy_,
-                          {*jobs, *Option1, *Option2, *Text1, *ProgressBar1, pointer_, dialogs_});
+        PushButton2_Click(conversionBusy_, {*jobs, *Option1, *Option2, *Text1, *ProgressBar1,
+                                            pointer_, dialogs_, conversion_});
     });
 }
 

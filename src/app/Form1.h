@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SkinEngine.h"
+#include "convert/ConversionSession.h"
 #include "platform/WindowPointer.h"
 
 #include <QWidget>
@@ -23,7 +24,9 @@ class TextProgressBar;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(Dialogs& dialogs, QWidget* parent = nullptr);
+    // transcoder: where conversion runs get the transcoder (the program passes the copy it
+    // carries); without one, a run reports that it has none.
+    explicit Form1(Dialogs& dialogs, TranscoderSource transcoder = {}, QWidget* parent = nullptr);
     ~Form1() override;
 
     // The folder of the cursor files, the skin and the example files: the program's own
@@ -80,4 +83,5 @@ private:
     std::unique_ptr<RowDrag> rowDrag_;
     // Set while a conversion run is under way, so that a second click returns at once.
     bool conversionBusy_ = false;
+    ConversionSession conversion_;
 };

@@ -1,6 +1,7 @@
 #include "convert/ConversionRun.h"
 
-#include "convert/EmbeddedTranscoder.h"
+#include "convert/ConversionSession.h"
+#include "convert/OutputFile.h"
 #include "convert/ProcessRunner.h"
 #include "convert/TranscoderCommand.h"
 #include "convert/TranscoderFile.h"
@@ -18,39 +19,60 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kHiddenWindow = 0;
 
-bool IsRegularFile(const QString& path) {
-    const std::optional<struct stat> info = FileStatus(path);
-    return info && S_ISREG(info->st_mode);
+Failure RowFailure(const QString& why) {
+    return Failure(FailureNumber::PathFileAccessError, why);
 }
 
-// A row counts as converted only when the transcoder ended by itself with code 0 and left
-// a file: a file that was already there before proves nothing.
-bool RowSucceeded(const RunOutcome& outcome, const QString& outputPath) {
-    return outcome.exitedNormally && outcome.exitCode == 0 && IsRegularFile(outputPath);
-}
-
-RunOutcome NotStarted(const QString& why) {
-    RunOutcome outcome;
-    outcome.outputTail = why;
-    return outcome;
+// The reason that a transcoder run gives no result, or empty when it gives one: it must have
+// ended by itself with code 0 and told of no failure to write its output.
+QString TranscoderFault(const RunOutcome& outcome) {
+    QString own;
+    if (!outcome.exitedNormally && outcome.signal == 0)
+        own = QStringLiteral("The transcoder could not be started.");
+    else if (!outcome.exitedNormally)
+        own = QStringLiteral("The transcoder was stopped by signal %1 (%2).")
+                  .arg(outcome.signal)
+                  .arg(QString::fromLocal8Bit(::strsignal(outcome.signal)));
+    else if (outcome.exitCode != 0)
+        own = QStringLiteral("The transcoder ended with code %1.").arg(outcome.exitCode);
+    else if (ReportsWriteFailure(outcome.outputTail))
+        own = QStringLiteral("The transcoder could not write its output.");
+    else
+        return {};
+    return outcome.outputTail.isEmpty() ? own : own + QStringLiteral("\n\n") + outcome.outputTail;
 }
 
 class ConversionRun {
 public:
     ConversionRun(ProtectedSteps& steps, const ConversionControls& controls)
-        : steps_(steps), c_(controls) {}
+        : steps_(steps), c_(controls) {
+        c_.session.setAbandon([this] { abandon(); });
+    }
+    ~ConversionRun() { c_.session.setAbandon(nullptr); }
+    ConversionRun(const ConversionRun&) = delete;
+    ConversionRun& operator=(const ConversionRun&) = delete;
 
     // Lines 108 to 178.
     void convertAll() {
         steps_.run(108, [&] { c_.pointer.set(WindowPointer::Busy); });
         const QByteArray bytes = steps_.value(
-            110, [] { return EmbeddedTranscoderBytes(); }, QByteArray());
-        steps_.run(112, [&] { transcoder_.prepare(bytes); });
+            110,
+            [&] { return noteTranscoderProblem([&] { return c_.session.transcoderBytes(); }); },
+            QByteArray());
+        steps_.run(112, [&] {
+            noteTranscoderProblem([&] {
+                transcoder_.prepare(bytes);
+                return 0;
+            });
+        });
         const int rows = steps_.value(
             114, [&] { return c_.jobs.JobCount(); }, 0);
         for (int i = 1; i <= rows; ++i)
@@ -63,6 +85,18 @@ public:
     }
 
 private:
+    // Keeps the reason why the transcoder is not ready, for the details of every row.
+    template <typename Action> auto noteTranscoderProblem(Action&& action) -> decltype(action()) {
+        try {
+            return action();
+        } catch (const Failure& failure) {
+            // The first reason is the one that counts: a later step fails for lack of it.
+            if (transcoderProblem_.isEmpty())
+                transcoderProblem_ = failure.description();
+            throw;
+        }
+    }
+
     // Lines 116 to 166 for the row at position i, read afresh at every step that needs it.
     void convertRow(int i) {
         const QChar separator = NativeSeparator();
@@ -98,53 +132,116 @@ private:
 
         QString transcoderPath;
         steps_.run(156, [&] { transcoderPath = transcoder_.path(); });
-        // Lines 158 and 160: the argument vector after the transcoder's path.
+        // Lines 158 and 160: the row's checks and its temporary output, then the argument
+        // vector after the transcoder's path. A row that cannot be converted fails here with
+        // the reason, without starting the transcoder.
+        QString why;
         ProcessCommand command;
-        steps_.run(158, [&] { command = TranscoderCommand(transcoderPath, source, outputPath); });
+        steps_.run(158, [&] {
+            try {
+                command = TranscoderCommand(transcoderPath, source,
+                                            prepareOutput(source, outputPath, transcoderPath));
+            } catch (const Failure& failure) {
+                why = failure.description();
+            }
+        });
 
-        RunOutcome outcome;
-        steps_.run(162, [&] { outcome = runTranscoder(command, source, outputPath); });
+        bool converted = false;
+        steps_.run(162, [&] {
+            if (output_)
+                converted = runTranscoder(command, why);
+        });
+        output_.reset();
 
-        if (steps_.testOrEnter(164, [&] { return !RowSucceeded(outcome, outputPath); })) {
+        if (steps_.testOrEnter(164, [&] { return !converted; })) {
             steps_.run(166, [&] {
                 c_.dialogs.message(QStringLiteral("Failed to convert ") + c_.jobs.JobPath(i) +
                                        QStringLiteral("."),
-                                   outcome.outputTail);
+                                   why.isEmpty() ? QStringLiteral("The row stopped at a failure "
+                                                                  "of the program.")
+                                                 : why);
             });
         }
     }
 
-    RunOutcome runTranscoder(ProcessCommand& command, const QString& source,
-                             const QString& outputPath) {
+    // Checks what a row reads and writes and makes its temporary output; throws a failure
+    // that says why the row cannot be converted. Returns the path for the transcoder.
+    QString prepareOutput(const QString& source, const QString& outputPath,
+                          const QString& transcoderPath) {
         if (source.isEmpty())
-            return NotStarted(QStringLiteral("The row could not be read."));
+            throw RowFailure(QStringLiteral("The row could not be read."));
         if (outputPath.isEmpty())
-            return NotStarted(QStringLiteral("No output folder is selected."));
+            throw RowFailure(QStringLiteral("No output folder is selected."));
+        CheckSourceFile(source);
+        const QString target = written_.freePath(outputPath);
         // The transcoder would write over its own input and the source would be lost.
-        if (IsSameFile(source, outputPath))
-            return NotStarted(QStringLiteral("The output file %1 is the source file itself; "
-                                             "the source was left as it was.")
-                                  .arg(outputPath));
+        if (IsSameFile(source, target))
+            throw RowFailure(QStringLiteral("The output file %1 is the source file itself; "
+                                            "the source was left as it was.")
+                                 .arg(target));
+        if (transcoderPath.isEmpty())
+            throw RowFailure(QStringLiteral("The transcoder could not be made ready: %1")
+                                 .arg(transcoderProblem_));
+        output_.emplace(target);
+        return output_->temporaryPath();
+    }
+
+    // Runs the row's transcoder and puts its result in place; else says why not.
+    bool runTranscoder(ProcessCommand& command, QString& why) {
         RunOutcome outcome = start(command);
         // A temporary folder mounted without the right to execute refuses the start.
         if (outcome.exitCode == StartFailureCode(FailureNumber::PermissionDenied) &&
             transcoder_.canMoveToCacheFolder()) {
-            transcoder_.moveToCacheFolder();
+            const QString refused = command.program;
+            try {
+                transcoder_.moveToCacheFolder();
+            } catch (const Failure& failure) {
+                why = QStringLiteral("The transcoder %1 cannot be started (%2), and the cache "
+                                     "folder cannot take it: %3")
+                          .arg(refused, outcome.outputTail, failure.description());
+                return false;
+            }
             command.program = transcoder_.path();
             outcome = start(command);
         }
-        return outcome;
+        why = TranscoderFault(outcome);
+        if (!why.isEmpty())
+            return false;
+        try {
+            written_.add(output_->commit());
+            return true;
+        } catch (const Failure& failure) {
+            why = outcome.outputTail.isEmpty()
+                      ? failure.description()
+                      : failure.description() + QStringLiteral("\n\n") + outcome.outputTail;
+            return false;
+        }
     }
 
     RunOutcome start(const ProcessCommand& command) {
         TextProgressBar& bar = c_.progressBar;
         return RunAndWait(command, kHiddenWindow, &bar, bar.barText(),
-                          static_cast<int>(std::nearbyint(bar.barValue())), c_.jobs.JobCount());
+                          static_cast<int>(std::nearbyint(bar.barValue())), c_.jobs.JobCount(),
+                          kDefaultPollIntervalMs, &runningPid_);
+    }
+
+    // The program ends in the middle of the run: nothing half-made stays behind.
+    void abandon() {
+        StopProcess(runningPid_);
+        runningPid_ = 0;
+        if (output_)
+            output_->discard();
+        transcoder_.remove();
     }
 
     ProtectedSteps& steps_;
     const ConversionControls& c_;
     TranscoderFile transcoder_;
+    QString transcoderProblem_;
+    WrittenFiles written_;
+    // The row's output while the row is under way.
+    std::optional<OutputFile> output_;
+    qint64 runningPid_ = 0;
 };
 
 } // namespace

@@ -1,12 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 // The bytes of the ffmpeg executable that the build embedded. Throws when they cannot be
-// read.
+// read. Only the program and what converts link it; the conversion run is handed these
+// bytes (ConversionSession) and never reads the resource itself.
 QByteArray EmbeddedTranscoderBytes();
-
-// Where a conversion run writes the transcoder: the folder named by TEMP when it is set,
-// else the system's temporary folder, followed by the executable's name.
-QString TranscoderPath();

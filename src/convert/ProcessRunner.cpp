@@ -9,8 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -63,7 +66,7 @@ QString WaitingBarText(const QString& barText, int counter) {
 
 RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowStyle,
                       TextProgressBar* bar, const QString& barText, int barValue, int jobCount,
-                      int pollIntervalMs) {
+                      int pollIntervalMs, qint64* runningPid) {
     // Child processes have no window here; the style is validated and otherwise unused.
     (void)EffectiveWindowStyle(windowStyle);
 
@@ -71,9 +74,13 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    // When the program ends while the child runs (the window closed during a run), the
-    // child goes on to its own end instead of dying at its next line of output.
-    process.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
+    // The child is the program's own: when the program ends without stopping it (killed,
+    // crashed), the child is killed too instead of writing on. No signal of a broken pipe
+    // either: a program that ends cleanly stops it first (StopProcess).
+    process.setChildProcessModifier([] {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     QByteArray output;
     QObject::connect(&process, &QProcess::readyRead, [&] {
         output += process.readAll();
@@ -87,6 +94,9 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
         outcome.outputTail = process.errorString();
         return outcome;
     }
+
+    if (runningPid)
+        *runningPid = process.processId();
 
     QEventLoop loop;
     int polls = 0;
@@ -110,11 +120,25 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
         poll.stop();
     }
     output += process.readAll();
+    if (runningPid)
+        *runningPid = 0;
 
     outcome.exitedNormally = process.exitStatus() == QProcess::NormalExit;
     outcome.exitCode = outcome.exitedNormally ? process.exitCode() : 1;
+    // For a program killed by a signal, the toolkit reports the signal as the exit code.
+    outcome.signal = outcome.exitedNormally ? 0 : process.exitCode();
     outcome.outputTail = LastLines(output, kTailLines);
     if (bar)
         bar->setBarText(barText.isEmpty() ? kProgressBarIdleText : barText);
     return outcome;
+}
+
+void StopProcess(qint64 pid) {
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+        return;
+    // Waits for the end without collecting the child: the toolkit that started it does that.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | __WALL) != 0 &&
+           errno == EINTR) {
+    }
 }

@@ -1,6 +1,7 @@
 #include "convert/TranscoderCommand.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,4 +22,11 @@ ProcessCommand TranscoderCommand(const QString& transcoderPath, const QString& s
     return {transcoderPath,
             {QStringLiteral("-i"), Absolute(sourcePath), QStringLiteral("-r"),
              QStringLiteral("29.97"), QStringLiteral("-y"), Absolute(outputPath)}};
+}
+
+bool ReportsWriteFailure(const QString& transcoderOutput) {
+    static const QRegularExpression kWriteFailure(
+        QStringLiteral("^(Error writing trailer|Error closing file)"),
+        QRegularExpression::MultilineOption);
+    return kWriteFailure.match(transcoderOutput).hasMatch();
 }

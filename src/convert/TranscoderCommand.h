@@ -13,3 +13,8 @@ QString TranscoderCommandLine(const QString& transcoderPath, const QString& sour
 // paths are made absolute, so that no path can be read as an option.
 ProcessCommand TranscoderCommand(const QString& transcoderPath, const QString& sourcePath,
                                  const QString& outputPath);
+
+// True when the transcoder's output tells of a failure to write its output file. ffmpeg 5.1
+// exits with code 0 after "Error writing trailer of OUTPUT: No space left on device" and
+// "Error closing file OUTPUT: ..."; later versions also exit with an error code.
+bool ReportsWriteFailure(const QString& transcoderOutput);

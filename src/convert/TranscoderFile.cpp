@@ -1,39 +1,36 @@
 #include "convert/TranscoderFile.h"
 
-#include "convert/EmbeddedTranscoder.h"
 #include "core/Logging.h"
-#include "core/PathHelpers.h"
 #include "platform/Failure.h"
 #include "platform/FileContent.h"
 #include "platform/FileStatus.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr mode_t kOwnerOnly = S_IRWXU;
+constexpr const char* kFolderPrefix = "quillmere-";
+// A folder that never got its transcoder is left alone this long: its run may be between
+// making the folder and locking it.
+constexpr time_t kUnfinishedFolderAgeSeconds = 10 * 60;
 
-bool ReadAll(int fd, qsizetype size, QByteArray& content) {
-    content.resize(size);
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, content.data() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    char extra = 0;
-    return ::read(fd, &extra, 1) == 0;
+QString TranscoderFileName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("ffmpeg.exe");
+#else
+    return QStringLiteral("ffmpeg");
+#endif
 }
 
 // Creates the file anew (an existing name or link makes it fail), owner-only, with the bytes.
@@ -55,42 +52,80 @@ void WriteNewFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-// Removes whatever non-folder entry holds the name, then writes the file anew.
-bool ReplaceWith(const QString& path, const QByteArray& bytes) {
-    if (const std::optional<struct stat> info = FileStatus(path, Links::Keep)) {
-        if (S_ISDIR(info->st_mode) || ::unlink(QFile::encodeName(path).constData()) != 0)
-            return false;
+// Makes the folder and the folders above it, owner-only where it makes them.
+void MakeFolders(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    for (qsizetype slash = clean.indexOf(QLatin1Char('/'), 1);;
+         slash = clean.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString part = slash < 0 ? clean : clean.left(slash);
+        if (::mkdir(QFile::encodeName(part).constData(), kOwnerOnly) != 0 && errno != EEXIST)
+            throw FailureFromErrno(errno, part);
+        if (slash < 0)
+            break;
     }
-    try {
-        WriteNewFile(path, bytes);
-        return true;
-    } catch (const Failure& failure) {
-        qCWarning(lcConvert).noquote()
-            << "The transcoder cannot be written in place:" << failure.description();
-        return false;
-    }
+    const std::optional<struct stat> info = FileStatus(clean);
+    if (!info)
+        throw FailureFromErrno(errno, clean);
+    if (!S_ISDIR(info->st_mode))
+        throw FailureFromErrno(ENOTDIR, clean);
 }
 
-QString TranscoderFileName() {
-    return QFileInfo(TranscoderPath()).fileName();
+// Removes the entries of the open folder, then the folder.
+void RemoveFolder(int fd, const QString& path) {
+    const int listing = ::dup(fd);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+    } else {
+        ::rewinddir(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            if (::unlinkat(fd, entry->d_name, 0) != 0)
+                qCWarning(lcConvert, "Cannot remove %s from %s: %s", entry->d_name,
+                          qPrintable(path), std::strerror(errno));
+        }
+        ::closedir(dir);
+    }
+    if (::rmdir(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        qCWarning(lcConvert, "Cannot remove the folder %s: %s", qPrintable(path),
+                  std::strerror(errno));
+}
+
+bool IsAbandoned(int fd, const struct stat& folder) {
+    struct stat transcoder {};
+    const QByteArray name = QFile::encodeName(TranscoderFileName());
+    if (::fstatat(fd, name.constData(), &transcoder, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    return std::time(nullptr) - folder.st_mtime > kUnfinishedFolderAgeSeconds;
 }
 
 } // namespace
 
-bool IsTrustedTranscoder(const QString& path, const QByteArray& bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking, so that a planted pipe cannot stall the run; links are not followed.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool trusted = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                   (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (info.st_mode & S_IXUSR) != 0 &&
-                   info.st_size == bytes.size();
-    QByteArray content;
-    trusted = trusted && ReadAll(fd, bytes.size(), content) && content == bytes;
-    ::close(fd);
-    return trusted;
+QString TemporaryFolder() {
+    const QString temp = qEnvironmentVariable("TEMP");
+    return QDir::cleanPath(temp.isEmpty() ? QDir::tempPath() : temp);
+}
+
+void RemoveAbandonedFolders(const QString& parent) {
+    const QStringList names =
+        QDir(parent).entryList({QString::fromLatin1(kFolderPrefix) + QStringLiteral("??????")},
+                               QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = parent + QLatin1Char('/') + name;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A run under way holds the lock; the lock is given up when its process ends.
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsAbandoned(fd, info))
+            RemoveFolder(fd, path);
+        ::close(fd);
+    }
 }
 
 bool IsSafeFolder(const QString& folder) {
@@ -102,9 +137,9 @@ bool IsSafeFolder(const QString& folder) {
     return (info->st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info->st_mode & S_ISVTX) != 0;
 }
 
-TranscoderFile::TranscoderFile() = default;
-
-TranscoderFile::~TranscoderFile() = default;
+TranscoderFile::~TranscoderFile() {
+    remove();
+}
 
 QString TranscoderFile::CacheFolder() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -114,26 +149,32 @@ QString TranscoderFile::CacheFolder() {
 void TranscoderFile::prepare(const QByteArray& bytes) {
     if (bytes.isEmpty())
         throw Failure(FailureNumber::FileNotFound, QStringLiteral("The transcoder is empty"));
+    remove();
     bytes_ = bytes;
-    const QString target = TranscoderPath();
-    const QString folder = QFileInfo(target).absolutePath();
-    if (IsSafeFolder(folder)) {
-        if (IsTrustedTranscoder(target, bytes_) || ReplaceWith(target, bytes_)) {
-            dropPrivateFolder();
-            path_ = target;
-            return;
-        }
+    triedCacheFolder_ = false;
+    const QString temp = TemporaryFolder();
+    QString refused;
+    if (IsSafeFolder(temp)) {
         try {
-            usePrivateFolder(folder);
+            usePrivateFolder(temp);
             return;
         } catch (const Failure& failure) {
-            // The cache folder below is the last place left.
-            qCWarning(lcConvert).noquote() << "No private folder beside" << folder << "-"
-                                           << failure.description() << "(trying the cache folder)";
+            refused = failure.description();
+            qCWarning(lcConvert).noquote()
+                << "No private folder in" << temp << "-" << refused << "(trying the cache folder)";
         }
+    } else {
+        refused =
+            QStringLiteral("the temporary folder %1 is missing or open to other users").arg(temp);
     }
     triedCacheFolder_ = true;
-    usePrivateFolder(CacheFolder());
+    try {
+        usePrivateFolder(CacheFolder());
+    } catch (const Failure& failure) {
+        throw Failure(failure.number(),
+                      QStringLiteral("No folder can hold the transcoder: %1; and %2")
+                          .arg(refused, failure.description()));
+    }
 }
 
 bool TranscoderFile::canMoveToCacheFolder() const {
@@ -142,44 +183,58 @@ bool TranscoderFile::canMoveToCacheFolder() const {
 
 void TranscoderFile::moveToCacheFolder() {
     triedCacheFolder_ = true;
-    const QString previous = path_;
-    const bool previousWasPrivate = privateFolder_ != nullptr;
-    std::unique_ptr<QTemporaryDir> previousFolder = std::move(privateFolder_);
-    try {
-        usePrivateFolder(CacheFolder());
-    } catch (...) {
-        privateFolder_ = std::move(previousFolder);
-        throw;
-    }
-    if (!previousWasPrivate)
-        DeleteFileQuietly(previous);
+    usePrivateFolder(CacheFolder());
 }
 
 void TranscoderFile::remove() {
-    if (privateFolder_)
-        dropPrivateFolder();
-    else if (!path_.isEmpty())
-        DeleteFileQuietly(path_);
+    if (lock_ < 0)
+        return;
+    RemoveFolder(lock_, folder_);
+    ::close(lock_);
+    lock_ = -1;
+    folder_.clear();
     path_.clear();
 }
 
 void TranscoderFile::usePrivateFolder(const QString& parent) {
     if (parent.isEmpty())
-        throw Failure(FailureNumber::PathNotFound, QStringLiteral("No folder for the transcoder"));
-    if (!QDir().mkpath(parent) || !IsSafeFolder(parent))
+        throw Failure(FailureNumber::PathNotFound,
+                      QStringLiteral("there is no cache folder for the transcoder"));
+    MakeFolders(parent);
+    if (!IsSafeFolder(parent))
         throw Failure(FailureNumber::PermissionDenied,
-                      QStringLiteral("The folder %1 cannot hold the transcoder").arg(parent));
-    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/quillmere-XXXXXX"));
-    if (!folder->isValid())
-        throw Failure(FailureNumber::PathFileAccessError,
-                      QStringLiteral("%1: %2").arg(folder->errorString(), parent));
-    const QString file = folder->filePath(TranscoderFileName());
-    WriteNewFile(file, bytes_);
-    dropPrivateFolder();
-    privateFolder_ = std::move(folder);
+                      QStringLiteral("the folder %1 is open to other users").arg(parent));
+    RemoveAbandonedFolders(parent);
+    QByteArray pattern = QFile::encodeName(
+        parent + QLatin1Char('/') + QString::fromLatin1(kFolderPrefix) + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        throw FailureFromErrno(errno, parent);
+    const QString folder = QFile::decodeName(pattern);
+    const int fd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ::rmdir(pattern.constData());
+        throw FailureFromErrno(error, folder);
+    }
+    // Held until the run removes the folder or its process ends; without it, a later run
+    // would take the folder for abandoned.
+    int locked = 0;
+    do
+        locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0)
+        qCWarning(lcConvert, "Cannot lock the private folder %s: %s", qPrintable(folder),
+                  std::strerror(errno));
+    const QString file = folder + QLatin1Char('/') + TranscoderFileName();
+    try {
+        WriteNewFile(file, bytes_);
+    } catch (const Failure&) {
+        RemoveFolder(fd, folder);
+        ::close(fd);
+        throw;
+    }
+    remove();
+    lock_ = fd;
+    folder_ = folder;
     path_ = file;
-}
-
-void TranscoderFile::dropPrivateFolder() {
-    privateFolder_.reset();
 }

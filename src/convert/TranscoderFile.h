@@ -2,39 +2,42 @@
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
-class QTemporaryDir;
+// The folder where conversion runs put their transcoder: the folder named by TEMP when it is
+// set, else the system's temporary folder.
+QString TemporaryFolder();
 
-// The transcoder executable that one conversion run starts. It is never run unchecked: a
-// file already at TranscoderPath() is used only when it is a regular file of the current
-// user, not writable by group or others, executable by its owner and holding exactly the
-// embedded bytes; otherwise it is replaced. When it cannot be replaced, or the temporary
-// folder itself is open to other users, the run gets a fresh private folder of its own.
-// Every file written here is created anew (never through an existing name or link) with
-// owner-only permissions.
+// The transcoder executable that one conversion run starts. Each run writes it into a new
+// private folder of its own (owner only, "quillmere-" and six random characters) in the
+// temporary folder, runs it from there and removes the folder at the end of the run. No
+// file that the run did not create is ever run, replaced or deleted, so two runs, of two
+// windows or two builds, never disturb each other. The run holds a lock on its folder while
+// it lives; a folder whose run has gone without removing it (a window closed or killed
+// during a run) is removed by a later run once nothing holds that lock.
 class TranscoderFile {
 public:
-    TranscoderFile();
+    TranscoderFile() = default;
     ~TranscoderFile();
     TranscoderFile(const TranscoderFile&) = delete;
     TranscoderFile& operator=(const TranscoderFile&) = delete;
 
-    // Makes a checked transcoder ready. Throws a failure when no place could take it.
+    // Makes the transcoder ready in a private folder in the temporary folder, or in the
+    // cache folder when the temporary folder is missing, refuses the folder or is open to
+    // other users. Throws a failure that says why when no place could take it.
     void prepare(const QByteArray& bytes);
 
-    // The file to start; empty before prepare().
+    // The file to start; empty before prepare() and after remove().
     QString path() const { return path_; }
 
     // True while the file lies in the temporary folder and the cache folder has not been
     // tried yet: where a start from the temporary folder is refused (a folder mounted
     // without the right to execute), the run may move once.
     bool canMoveToCacheFolder() const;
-    // Writes the transcoder into a fresh private folder under the user's cache folder and
-    // removes the copy in the temporary folder. Throws when it cannot.
+    // Writes the transcoder into a private folder under the user's cache folder and removes
+    // the one in the temporary folder. Throws a failure that says why when it cannot.
     void moveToCacheFolder();
 
-    // Deletes the file and the private folder, if any; failures are ignored.
+    // Deletes the file and its private folder and gives up the lock; failures are ignored.
     void remove();
 
     // The folder under which the cache-folder copies are made.
@@ -42,17 +45,18 @@ public:
 
 private:
     void usePrivateFolder(const QString& parent);
-    void dropPrivateFolder();
 
     QByteArray bytes_;
+    QString folder_;
     QString path_;
-    std::unique_ptr<QTemporaryDir> privateFolder_;
+    // The open private folder, locked while this run uses it; -1 without one.
+    int lock_ = -1;
     bool triedCacheFolder_ = false;
 };
 
-// True when the path names a regular file (not a link) of the current user, executable by
-// its owner, not writable by group or others, whose content equals the bytes.
-bool IsTrustedTranscoder(const QString& path, const QByteArray& bytes);
+// Removes the private folders in parent that earlier runs left behind and that no run holds
+// any more. Folders of runs under way, and everything else in parent, are left alone.
+void RemoveAbandonedFolders(const QString& parent);
 
 // True when files in the folder cannot be swapped by other users: the folder is owned by
 // the current user or the superuser, and when group or others may write to it, it has the

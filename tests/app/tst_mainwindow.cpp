@@ -2,6 +2,8 @@
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
 #include "app/StartUp.h"
+#include "convert/EmbeddedTranscoder.h"
+#include "convert/TranscoderFile.h"
 #include "core/Settings.h"
 #include "joblist/JobListModel.h"
 #include "platform/QtDialogs.h"
@@ -16,9 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,28 +25,16 @@ namespace {
 
 const char* const kCloseDuringRun = "--close-during-run";
 
-// Other processes whose command line names the path.
-QList<qint64> ProcessesNaming(const QString& path) {
-    QList<qint64> found;
-    const QByteArray needle = QFile::encodeName(path);
-    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (proc.hasNext()) {
-        const QString entry = proc.next();
-        bool isNumber = false;
-        const qint64 pid = QFileInfo(entry).fileName().toLongLong(&isNumber);
-        QFile commandLine(entry + u"/cmdline"_s);
-        if (isNumber && pid != QCoreApplication::applicationPid() &&
-            commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(needle))
-            found.append(pid);
-    }
-    return found;
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The child side of the closing test: start a run on a source that keeps the transcoder
-// waiting, then close the window while the run waits for it.
+// The child side of the closing test: start a run on a source long enough to keep the
+// transcoder busy, then close the window while the run waits for it.
 int CloseDuringRun(const QString& source) {
     ScriptedDialogs dialogs;
-    Form1 window(dialogs);
+    Form1 window(dialogs, EmbeddedTranscoderBytes);
     Form_Load(window, StartUpEnvironment{{}, [] { return 0.5; }, [] {}});
     window.show();
     window.Option2->click();
@@ -55,7 +42,7 @@ int CloseDuringRun(const QString& source) {
     QTimer::singleShot(0, window.PushButton2, &QPushButton::click);
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!ProcessesNaming(source).isEmpty())
+        if (!Fixtures::ProcessesNaming(source).isEmpty())
             window.close();
     });
     watcher.start(20);
@@ -88,7 +75,7 @@ void MainWindowTest::convertsTheSamplesFromTheRealWindow() {
     QCOMPARE(names.size(), 3);
 
     ScriptedDialogs dialogs;
-    Form1 window(dialogs);
+    Form1 window(dialogs, EmbeddedTranscoderBytes);
     window.setProgramFolder(programFolder.path());
     Form_Load(window, DefaultStartUpEnvironment(window));
     window.show();
@@ -120,8 +107,11 @@ void MainWindowTest::convertsTheSamplesFromTheRealWindow() {
 
 void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
     QTemporaryDir dir;
-    const QString source = dir.filePath(u"waits forever.flv"_s);
-    QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+    const QString source = dir.filePath(u"long.flv"_s);
+    QVERIFY(Fixtures::MakeFlv(source, 60.0));
+    const QString older = dir.filePath(u"long.mp3"_s);
+    const QByteArray olderResult = "an older result, to be kept byte for byte";
+    QVERIFY(Fixtures::WriteFile(older, olderResult));
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -132,13 +122,12 @@ void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 
-    // The transcoder was left to run on: it comes to wait for its input, and opening the
-    // other end of the pipe lets it finish.
-    QVERIFY(!ProcessesNaming(source).isEmpty());
-    const QByteArray fifo = QFile::encodeName(source);
-    const auto openWriter = [&] { return ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); };
-    QTRY_VERIFY_WITH_TIMEOUT(::close(openWriter()) == 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessesNaming(source).isEmpty(), 30000);
+    // The transcoder was stopped with its program; nothing half-written stays behind, and
+    // the older result is as it was.
+    QVERIFY(Fixtures::ProcessesNaming(source).isEmpty());
+    QCOMPARE(Fixtures::FolderEntries(dir.path()), QStringList({u"long.flv"_s, u"long.mp3"_s}));
+    QCOMPARE(Content(older), olderResult);
+    QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), QStringList());
 
     // What the child stored before closing is intact.
     QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option2, {}),

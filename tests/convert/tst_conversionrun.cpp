@@ -2,7 +2,9 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "convert/ConversionRun.h"
+#include "convert/ConversionSession.h"
 #include "convert/EmbeddedTranscoder.h"
+#include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
 #include "joblist/JobListModel.h"
 #include "platform/TextProgressBar.h"
@@ -12,8 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +38,7 @@ struct Bench {
     QLineEdit text1;
     TextProgressBar bar;
     WindowPointer pointer{&frame};
+    ConversionSession session{EmbeddedTranscoderBytes};
     bool busy = false;
 
     Bench() {
@@ -40,7 +47,7 @@ struct Bench {
     }
     void useOption2() { option2->setChecked(true); }
     void run() {
-        PushButton2_Click(busy, {jobs, *option1, *option2, text1, bar, pointer, dialogs});
+        PushButton2_Click(busy, {jobs, *option1, *option2, text1, bar, pointer, dialogs, session});
     }
 };
 
@@ -56,6 +63,39 @@ QByteArray Content(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file of the user's own where the original program kept its transcoder.
+QString PlantedTranscoderPath() {
+    return TemporaryFolder() + u"/ffmpeg"_s;
+}
+
+mode_t FileType(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// Opens the other end of every named pipe among the paths and closes it again, so that a
+// program blocked on one goes on. Returns true when it found a pipe.
+bool UnblockPipes(const QStringList& paths) {
+    bool found = false;
+    for (const QString& path : paths) {
+        if (FileType(path) != S_IFIFO)
+            continue;
+        found = true;
+        const QByteArray native = QFile::encodeName(path);
+        for (const int mode : {O_WRONLY, O_RDONLY}) {
+            const int fd = ::open(native.constData(), mode | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    return found;
+}
+
+// Set in the process that another program's run is started in (twoProgramsConvertAtOnce).
+bool IsOtherProgram() {
+    return qEnvironmentVariableIsSet("QUILLMERE_OTHER_ROWS");
+}
+
 } // namespace
 
 class ConversionRunTest : public QObject {
@@ -67,7 +107,15 @@ private slots:
     void convertsEveryRowInOrder_data();
     void convertsEveryRowInOrder();
     void failingRowsAreEachReportedAndTheRunGoesOn();
+    void olderOutputDoesNotHideAFailure_data();
     void olderOutputDoesNotHideAFailure();
+    void onlyRegularFilesAreConverted_data();
+    void onlyRegularFilesAreConverted();
+    void rowsWithOneOutputKeepEveryResult_data();
+    void rowsWithOneOutputKeepEveryResult();
+    void convertsAsAnotherProgram();
+    void twoProgramsConvertAtOnce();
+    void folderOfAKilledProgramIsRemovedLater();
     void plantedTranscoderIsNeverExecuted_data();
     void plantedTranscoderIsNeverExecuted();
     void outputFolderSpelling_data();
@@ -85,9 +133,17 @@ private slots:
 
 private:
     QString copyClip(const QString& path, const QString& from = {});
+    // Starts this test program again as another program that converts the rows into the
+    // folder with the transcoder's bytes from a file (the embedded one when empty), sharing
+    // this program's temporary folder. It starts when the file go exists.
+    void startOtherProgram(QProcess& process, const QStringList& rows, const QString& out,
+                           const QString& go, const QString& transcoder = {});
 
     QTemporaryDir media;
     QString clip;
+    QString clip2;
+    QString clip3;
+    QString longClip;
     QString silent;
     std::unique_ptr<QTemporaryDir> work;
 };
@@ -96,8 +152,17 @@ void ConversionRunTest::initTestCase() {
     QVERIFY(media.isValid());
     qputenv("XDG_CACHE_HOME", QFile::encodeName(media.filePath(u"cache"_s)));
     clip = media.filePath(u"clip.flv"_s);
+    clip2 = media.filePath(u"clip2.flv"_s);
+    clip3 = media.filePath(u"clip3.flv"_s);
+    longClip = media.filePath(u"long.flv"_s);
     silent = media.filePath(u"silent.flv"_s);
     QVERIFY(Fixtures::MakeFlv(clip));
+    if (IsOtherProgram())
+        return;
+    QVERIFY(Fixtures::MakeFlv(clip2, 2.0));
+    QVERIFY(Fixtures::MakeFlv(clip3, 3.0));
+    // Long enough for the transcoder to be caught in the middle of its work.
+    QVERIFY(Fixtures::MakeFlv(longClip, 60.0));
     QVERIFY(Fixtures::MakeFlv(silent, 1.0, false));
 }
 
@@ -108,7 +173,8 @@ void ConversionRunTest::init() {
 
 void ConversionRunTest::cleanup() {
     work.reset();
-    QFile::remove(TranscoderPath());
+    // Every run leaves the temporary folder as it found it.
+    QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), QStringList());
 }
 
 QString ConversionRunTest::copyClip(const QString& path, const QString& from) {
@@ -164,7 +230,7 @@ void ConversionRunTest::convertsEveryRowInOrder() {
         if (shown.text != u"Done."_s)
             return;
         atDone = {bench.bar.barValue(), bench.bar.barText(), bench.pointer.value(),
-                  QFileInfo::exists(TranscoderPath()), bench.busy};
+                  !Fixtures::FolderEntries(TemporaryFolder()).isEmpty(), bench.busy};
     };
 
     bench.run();
@@ -227,24 +293,333 @@ void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {
     QVERIFY2(shown[4].details.contains(u"source file itself"_s), qPrintable(shown[4].details));
     QCOMPARE(Content(linked), Content(clip));
     QCOMPARE(Fixtures::AudioCodec(out + u"/good.mp3"_s), u"mp3"_s);
-    QVERIFY(!QFileInfo::exists(TranscoderPath()));
+}
+
+void ConversionRunTest::olderOutputDoesNotHideAFailure_data() {
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("source that is no video") << false << "Invalid data found";
+    QTest::newRow("transcoder killed during the row") << true << "stopped by signal 9";
 }
 
 void ConversionRunTest::olderOutputDoesNotHideAFailure() {
+    QFETCH(bool, killed);
+    QFETCH(QString, reason);
     Bench bench;
     const QString out = work->filePath(u"out"_s);
     const QString older = out + u"/broken.mp3"_s;
-    QVERIFY(Fixtures::WriteFile(older, "an older result"));
+    const QByteArray olderResult = "an older result, to be kept byte for byte";
+    QVERIFY(Fixtures::WriteFile(older, olderResult));
     const QString broken = work->filePath(u"src/broken.flv"_s);
-    QVERIFY(Fixtures::WriteFile(broken, "not a video"));
+    if (killed)
+        QCOMPARE(copyClip(u"src/broken.flv"_s, longClip), broken);
+    else
+        QVERIFY(Fixtures::WriteFile(broken, "not a video"));
     bench.text1.setText(out);
     bench.jobs.AddJob(broken);
+    // Kills the transcoder as soon as it works on the row.
+    QTimer killer;
+    connect(&killer, &QTimer::timeout, this, [&] {
+        const QList<qint64> transcoders = Fixtures::ProcessesNaming(broken);
+        if (killed && !transcoders.isEmpty() && ::kill(transcoders[0], SIGKILL) == 0)
+            killer.stop();
+    });
+    killer.start(10);
 
     bench.run();
 
     QCOMPARE(bench.dialogs.messages(),
              QStringList({u"Failed to convert "_s + broken + u"."_s, u"Done."_s}));
-    QVERIFY(QFileInfo::exists(older));
+    QVERIFY2(bench.dialogs.shown[0].details.contains(reason),
+             qPrintable(bench.dialogs.shown[0].details));
+    QCOMPARE(Content(older), olderResult);
+    // Nothing half-written is left beside it.
+    QCOMPARE(Fixtures::FolderEntries(out), QStringList{u"broken.mp3"_s});
+}
+
+void ConversionRunTest::onlyRegularFilesAreConverted_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("source: named pipe") << "pipe"
+                                        << ""
+                                        << "is a named pipe, not a regular file";
+    QTest::newRow("source: link to a named pipe") << "link to pipe"
+                                                  << ""
+                                                  << "is a named pipe, not a regular file";
+    QTest::newRow("source: link to a device") << "link to device"
+                                              << ""
+                                              << "is a device, not a regular file";
+    QTest::newRow("source: folder") << "folder"
+                                    << ""
+                                    << "is a folder, not a regular file";
+    QTest::newRow("output: named pipe") << ""
+                                        << "pipe"
+                                        << "is a named pipe, not a regular file";
+    QTest::newRow("output: link to a named pipe") << ""
+                                                  << "link to pipe"
+                                                  << "is a named pipe, not a regular file";
+    QTest::newRow("output: link to a device") << ""
+                                              << "link to device"
+                                              << "is a device, not a regular file";
+    QTest::newRow("output: folder") << ""
+                                    << "folder"
+                                    << "is a folder, not a regular file";
+    QTest::newRow("output: link to an older result") << ""
+                                                     << "link to file"
+                                                     << "";
+    QTest::newRow("output: link to nothing yet") << ""
+                                                 << "dangling link"
+                                                 << "";
+}
+
+void ConversionRunTest::onlyRegularFilesAreConverted() {
+    QFETCH(QString, source);
+    QFETCH(QString, output);
+    QFETCH(QString, reason);
+    const QString out = work->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    const QString row = work->filePath(u"src/clip.flv"_s);
+    const QString outputPath = out + u"/clip.mp3"_s;
+    const QString pipe = work->filePath(u"elsewhere/pipe"_s);
+    const QString linkedFile = work->filePath(u"elsewhere/kept.mp3"_s);
+    QVERIFY(QDir().mkpath(work->filePath(u"elsewhere"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Makes the thing of the kind at the path.
+    const auto make = [&](const QString& kind, const QString& path) {
+        if (kind == u"pipe"_s)
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        if (kind == u"link to pipe"_s)
+            return QFile::link(pipe, path);
+        if (kind == u"link to device"_s)
+            return QFile::link(u"/dev/zero"_s, path);
+        if (kind == u"folder"_s)
+            return QDir().mkpath(path);
+        if (kind == u"link to file"_s)
+            return Fixtures::WriteFile(linkedFile, "older") && QFile::link(linkedFile, path);
+        if (kind == u"dangling link"_s)
+            return QFile::link(linkedFile, path);
+        return QFile::copy(clip, path);
+    };
+    QVERIFY(QDir().mkpath(work->filePath(u"src"_s)));
+    QVERIFY(make(source, row));
+    if (!output.isEmpty())
+        QVERIFY(make(output, outputPath));
+    const mode_t sourceType = FileType(row);
+    const mode_t outputType = FileType(outputPath);
+    // The run goes on after the row.
+    const QString next = copyClip(u"src/next.flv"_s);
+
+    Bench bench;
+    bench.text1.setText(out);
+    bench.jobs.AddJobs({row, next});
+    // Were the run to wait on a pipe, this frees it after a while and tells.
+    bool unblocked = false;
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, this, [&] {
+        unblocked = UnblockPipes({pipe, row, outputPath}) || unblocked;
+    });
+    watchdog.start(5000);
+
+    bench.run();
+
+    QVERIFY(!unblocked);
+    QVERIFY(bench.dialogs.errorReports().isEmpty());
+    QCOMPARE(Fixtures::AudioCodec(out + u"/next.mp3"_s), u"mp3"_s);
+    QCOMPARE(FileType(row), sourceType);
+    QCOMPARE(FileType(outputPath), outputType);
+    if (reason.isEmpty()) {
+        QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+        // The file that the link names got the result; the link stays.
+        QCOMPARE(QFileInfo(outputPath).symLinkTarget(), linkedFile);
+        QCOMPARE(Fixtures::AudioCodec(linkedFile), u"mp3"_s);
+        QCOMPARE(Fixtures::FolderEntries(work->filePath(u"elsewhere"_s)),
+                 QStringList({u"kept.mp3"_s, u"pipe"_s}));
+        return;
+    }
+    QCOMPARE(bench.dialogs.messages(),
+             QStringList({u"Failed to convert "_s + row + u"."_s, u"Done."_s}));
+    QVERIFY2(bench.dialogs.shown[0].details.contains(reason),
+             qPrintable(bench.dialogs.shown[0].details));
+    QCOMPARE(Fixtures::FolderEntries(out), output.isEmpty()
+                                               ? QStringList{u"next.mp3"_s}
+                                               : QStringList({u"clip.mp3"_s, u"next.mp3"_s}));
+}
+
+void ConversionRunTest::rowsWithOneOutputKeepEveryResult_data() {
+    // Rows are "path=seconds" of the source copied there; links "path=target"; results
+    // "path=seconds" of the MP3 expected there. Paths are inside the test's folder; with
+    // Option1 the output folder is out.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<bool>("option1");
+    QTest::addColumn<QStringList>("results");
+    QTest::newRow("two folders into one output folder")
+        << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s} << QStringList{} << true
+        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s};
+    QTest::newRow("a.flv beside a.FLV")
+        << QStringList{u"src/a.flv=1"_s, u"src/a.FLV=2"_s} << QStringList{} << false
+        << QStringList{u"src/a.mp3=1"_s, u"src/a (2).mp3=2"_s};
+    QTest::newRow("one row added twice, once through a folder link")
+        << QStringList{u"src/clip.flv=1"_s, u"link/clip.flv=1"_s} << QStringList{u"link=src"_s}
+        << false << QStringList{u"src/clip.mp3=1"_s, u"src/clip (2).mp3=1"_s};
+    QTest::newRow("three rows, one name already numbered")
+        << QStringList{u"one/clip.flv=1"_s, u"two/clip (2).flv=2"_s, u"three/clip.flv=3"_s}
+        << QStringList{} << true
+        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s, u"out/clip (3).mp3=3"_s};
+    QTest::newRow("output path linked to the same file as another")
+        << QStringList{u"one/clip.flv=1"_s, u"two/kept.flv=2"_s}
+        << QStringList{u"out/clip.mp3=kept.mp3"_s} << true
+        << QStringList{u"out/kept.mp3=1"_s, u"out/kept (2).mp3=2"_s};
+}
+
+void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, links);
+    QFETCH(bool, option1);
+    QFETCH(QStringList, results);
+    const QString out = work->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    for (const QString& link : links)
+        QVERIFY(QFile::link(link.section(u'=', 1), work->filePath(link.section(u'=', 0, 0))));
+    QStringList sources;
+    for (const QString& row : rows) {
+        const QString seconds = row.section(u'=', 1);
+        const QString from = seconds == u"1"_s ? clip : seconds == u"2"_s ? clip2 : clip3;
+        const QString path = work->filePath(row.section(u'=', 0, 0));
+        if (!QFileInfo::exists(path))
+            QCOMPARE(copyClip(row.section(u'=', 0, 0), from), path);
+        sources << path;
+    }
+    // A file from before the run at the first result's path is overwritten as always.
+    const QString first = work->filePath(results[0].section(u'=', 0, 0));
+    QVERIFY(Fixtures::WriteFile(first, "an older result"));
+
+    Bench bench;
+    bench.text1.setText(out);
+    if (!option1)
+        bench.useOption2();
+    bench.jobs.AddJobs(sources);
+    QStringList entriesAfterFirstRun;
+    for (int run = 1; run <= 2; ++run) {
+        bench.dialogs.shown.clear();
+        bench.run();
+        QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+        for (const QString& result : results) {
+            const QString path = work->filePath(result.section(u'=', 0, 0));
+            const double seconds = result.section(u'=', 1).toDouble();
+            QVERIFY2(qAbs(Fixtures::AudioSeconds(path) - seconds) < 0.3, qPrintable(path));
+        }
+        // The same list run again gives the same names.
+        const QStringList entries = Fixtures::FolderEntries(QFileInfo(first).absolutePath());
+        if (run == 1)
+            entriesAfterFirstRun = entries;
+        else
+            QCOMPARE(entries, entriesAfterFirstRun);
+    }
+    for (const QString& link : links)
+        QVERIFY(QFileInfo(work->filePath(link.section(u'=', 0, 0))).isSymLink());
+}
+
+void ConversionRunTest::startOtherProgram(QProcess& process, const QStringList& rows,
+                                          const QString& out, const QString& go,
+                                          const QString& transcoder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUILLMERE_OTHER_ROWS"_s, rows.join(u'\n'));
+    environment.insert(u"QUILLMERE_OTHER_OUT"_s, out);
+    environment.insert(u"QUILLMERE_OTHER_GO"_s, go);
+    environment.insert(u"QUILLMERE_OTHER_TRANSCODER"_s, transcoder);
+    environment.insert(u"QUILLMERE_OTHER_TEMP"_s, TemporaryFolder());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {u"convertsAsAnotherProgram"_s});
+}
+
+void ConversionRunTest::convertsAsAnotherProgram() {
+    if (!IsOtherProgram())
+        QSKIP("only in another program started by the tests below");
+    // The temporary folder is shared with the test that started this program, until the end.
+    struct SharedTemp {
+        QByteArray own = qgetenv("TEMP");
+        SharedTemp() { qputenv("TEMP", qgetenv("QUILLMERE_OTHER_TEMP")); }
+        ~SharedTemp() { qputenv("TEMP", own); }
+    } sharedTemp;
+    const QStringList rows = qEnvironmentVariable("QUILLMERE_OTHER_ROWS").split(u'\n');
+    const QString out = qEnvironmentVariable("QUILLMERE_OTHER_OUT");
+    const QString transcoder = qEnvironmentVariable("QUILLMERE_OTHER_TRANSCODER");
+    Bench bench;
+    if (!transcoder.isEmpty())
+        bench.session = ConversionSession([transcoder] { return Content(transcoder); });
+    bench.text1.setText(out);
+    bench.jobs.AddJobs(rows);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(qEnvironmentVariable("QUILLMERE_OTHER_GO")), 60000);
+    bench.run();
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    for (const QString& row : rows)
+        QCOMPARE(Fixtures::AudioCodec(out + u"/"_s + OutputFileName(row)), u"mp3"_s);
+}
+
+void ConversionRunTest::twoProgramsConvertAtOnce() {
+    // Two programs, as of two builds: the second's transcoder is a script that notes every
+    // start, then runs ffmpeg.
+    const QString log = work->filePath(u"second.log"_s);
+    const QString script = work->filePath(u"second-transcoder"_s);
+    QVERIFY(Fixtures::WriteFile(script, "#!/bin/sh\necho started >> '" + QFile::encodeName(log) +
+                                            "'\nexec '" QUILLMERE_TRANSCODER_SOURCE "' \"$@\"\n"));
+    QStringList first;
+    QStringList second;
+    for (int i = 1; i <= 3; ++i)
+        first << copyClip(u"first/clip %1.flv"_s.arg(i));
+    for (int i = 1; i <= 8; ++i)
+        second << copyClip(u"second/clip %1.flv"_s.arg(i));
+    const QString firstOut = work->filePath(u"first-out"_s);
+    const QString secondOut = work->filePath(u"second-out"_s);
+    QVERIFY(QDir().mkpath(firstOut) && QDir().mkpath(secondOut));
+    const QString go = work->filePath(u"go"_s);
+
+    QProcess firstProgram;
+    QProcess secondProgram;
+    startOtherProgram(firstProgram, first, firstOut, go);
+    startOtherProgram(secondProgram, second, secondOut, go, script);
+    QVERIFY(firstProgram.waitForStarted() && secondProgram.waitForStarted());
+    QVERIFY(Fixtures::WriteFile(go));
+    for (QProcess* program : {&firstProgram, &secondProgram}) {
+        QVERIFY(program->waitForFinished(120000));
+        const QByteArray output = program->readAll();
+        QVERIFY2(program->exitStatus() == QProcess::NormalExit && program->exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : ConversionRunTest::convertsAsAnotherProgram"),
+                 output.constData());
+    }
+    // Each ran its own transcoder, once per row.
+    QCOMPARE(Content(log), QByteArray("started\n").repeated(second.size()));
+}
+
+void ConversionRunTest::folderOfAKilledProgramIsRemovedLater() {
+    const QString source = copyClip(u"src/long.flv"_s, longClip);
+    const QString out = work->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(Fixtures::WriteFile(work->filePath(u"go"_s)));
+    QProcess killed;
+    startOtherProgram(killed, {source}, out, work->filePath(u"go"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!Fixtures::ProcessesNaming(source).isEmpty(), 60000);
+    // The run's transcoder lives in a private folder of the run's own.
+    const QStringList left = Fixtures::FolderEntries(TemporaryFolder());
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left[0].startsWith(u"quillmere-"_s), qPrintable(left[0]));
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    // The transcoder dies with its program.
+    QTRY_VERIFY_WITH_TIMEOUT(Fixtures::ProcessesNaming(source).isEmpty(), 10000);
+    QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), left);
+
+    // Nothing holds the folder any more: the next run removes it.
+    Bench bench;
+    bench.useOption2();
+    bench.jobs.AddJob(copyClip(u"src/clip.flv"_s));
+    bench.run();
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), QStringList());
 }
 
 void ConversionRunTest::plantedTranscoderIsNeverExecuted_data() {
@@ -261,11 +636,13 @@ void ConversionRunTest::plantedTranscoderIsNeverExecuted() {
     const QString marker = work->filePath(u"marker"_s);
     const QByteArray script =
         "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\nexec ffmpeg \"$@\"\n";
-    const QString planted = kind == u"link"_s ? work->filePath(u"script"_s) : TranscoderPath();
+    const QString planted =
+        kind == u"link"_s ? work->filePath(u"script"_s) : PlantedTranscoderPath();
     QVERIFY(Fixtures::WriteFile(planted, script));
-    QCOMPARE(::chmod(QFile::encodeName(planted).constData(), kind == u"open"_s ? 0777 : 0755), 0);
+    const mode_t mode = kind == u"open"_s ? 0777 : 0755;
+    QCOMPARE(::chmod(QFile::encodeName(planted).constData(), mode), 0);
     if (kind == u"link"_s)
-        QVERIFY(QFile::link(planted, TranscoderPath()));
+        QVERIFY(QFile::link(planted, PlantedTranscoderPath()));
     if (kind == u"other"_s)
         QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
 
@@ -278,7 +655,13 @@ void ConversionRunTest::plantedTranscoderIsNeverExecuted() {
     QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
     QCOMPARE(Fixtures::AudioCodec(work->filePath(u"src/clip.mp3"_s)), u"mp3"_s);
     QVERIFY(!QFileInfo::exists(marker));
-    QVERIFY(!QFileInfo::exists(TranscoderPath()) && !QFileInfo(TranscoderPath()).isSymLink());
+    // The user's file is left as it was: not run, not replaced, not deleted.
+    QCOMPARE(Content(PlantedTranscoderPath()), script);
+    QCOMPARE(FileType(PlantedTranscoderPath()), mode_t(kind == u"link"_s ? S_IFLNK : S_IFREG));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(planted).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode);
+    QVERIFY(QFile::remove(PlantedTranscoderPath()));
 }
 
 void ConversionRunTest::outputFolderSpelling_data() {
@@ -377,7 +760,6 @@ void ConversionRunTest::emptyList() {
     QCOMPARE(bench.bar.barValue(), 42.0);
     QCOMPARE(bench.pointer.value(), WindowPointer::Default);
     QVERIFY(!bench.busy);
-    QVERIFY(!QFileInfo::exists(TranscoderPath()));
 }
 
 void ConversionRunTest::outputFolderCheck_data() {
@@ -468,6 +850,12 @@ void ConversionRunTest::transcoderThatCannotBeWrittenIsReported() {
              qPrintable(reports[0]));
     QCOMPARE(bench.dialogs.messages(),
              QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
+    // The row says why: both places refused the transcoder.
+    const QString details = bench.dialogs.ofKind(ScriptedDialogs::Kind::Message)[0].details;
+    QVERIFY2(details.contains(u"The transcoder could not be made ready"_s) &&
+                 details.contains(work->filePath(u"no temp"_s)) &&
+                 details.contains(u"Not a directory"_s),
+             qPrintable(details));
     QCOMPARE(bench.pointer.value(), WindowPointer::Default);
     QVERIFY(!bench.busy);
 }

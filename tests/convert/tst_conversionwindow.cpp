@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "app/Form1.h"
 #include "convert/EmbeddedTranscoder.h"
+#include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
 #include "joblist/JobListModel.h"
 #include "platform/TextProgressBar.h"
@@ -50,7 +51,7 @@ void ConversionWindowTest::initTestCase() {
 void ConversionWindowTest::init() {
     work = std::make_unique<QTemporaryDir>();
     dialogs = std::make_unique<ScriptedDialogs>();
-    form = std::make_unique<Form1>(*dialogs);
+    form = std::make_unique<Form1>(*dialogs, EmbeddedTranscoderBytes);
     new QAbstractItemModelTester(form->jobs, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                  form.get());
     form->Option2->setChecked(true);
@@ -144,7 +145,7 @@ void ConversionWindowTest::rowsRemovedDuringARunAreReported() {
     QCOMPARE(QDir(work->path()).entryList({u"*.mp3"_s}), converted);
     for (const QString& output : converted)
         QCOMPARE(Fixtures::AudioCodec(work->filePath(output)), u"mp3"_s);
-    QVERIFY(!QFileInfo::exists(TranscoderPath()));
+    QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), QStringList());
     QCOMPARE(form->pointer().value(), WindowPointer::Default);
     QCOMPARE(form->ProgressBar1->barText(), u"Progress Bar"_s);
 }

@@ -19,8 +19,7 @@ private slots:
 
 void DroppedFailuresTest::transcoderPlacesThatRefuse() {
     // A folder that nobody, not even the superuser, can write to, and that other users
-    // cannot change either: it passes the folder check, then refuses both the file and a
-    // private folder.
+    // cannot change either: it passes the folder check, then refuses a private folder.
     const QString refusing = u"/proc"_s;
     if (!QFileInfo(refusing).isDir())
         QSKIP("needs /proc");
@@ -34,14 +33,15 @@ void DroppedFailuresTest::transcoderPlacesThatRefuse() {
     transcoder.prepare(EmbeddedTranscoderBytes());
     QVERIFY2(transcoder.path().startsWith(cache + u"/quillmere/quillmere-"_s),
              qPrintable(transcoder.path()));
-    QVERIFY(IsTrustedTranscoder(transcoder.path(), EmbeddedTranscoderBytes()));
+    QFile copy(transcoder.path());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), EmbeddedTranscoderBytes());
     transcoder.remove();
 
     const QStringList warnings = log.warnings(u"quillmere.convert"_s);
-    QCOMPARE(warnings.size(), 2);
-    QVERIFY2(warnings.at(0).contains(u"/proc/ffmpeg"_s), qPrintable(warnings.at(0)));
-    QVERIFY2(warnings.at(1).contains(refusing) && warnings.at(1).contains(u"cache folder"_s),
-             qPrintable(warnings.at(1)));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).contains(refusing) && warnings.at(0).contains(u"cache folder"_s),
+             qPrintable(warnings.at(0)));
 }
 
 QUILLMERE_TEST_MAIN(DroppedFailuresTest)

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,7 @@ private slots:
     void missingProgramGivesTheStartFailureCode();
     void killedProgramIsNotANormalExit();
     void exitCodeAndOutputTail();
+    void runningProcessCanBeStoppedFromOutside();
     void shortProcessLeavesTheBarAlone();
     void counterAndAdvanceOnALongWait_data();
     void counterAndAdvanceOnALongWait();
@@ -154,6 +156,29 @@ void ProcessRunnerTest::exitCodeAndOutputTail() {
     QVERIFY(!outcome.outputTail.contains(u"line 50\n"_s));
 }
 
+void ProcessRunnerTest::runningProcessCanBeStoppedFromOutside() {
+    qint64 pid = -1;
+    qint64 seen = 0;
+    QTimer stopper;
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        if (pid > 0) {
+            seen = pid;
+            StopProcess(pid);
+            // Gone by the time StopProcess returns: it writes nothing more.
+            QFile state(u"/proc/%1/stat"_s.arg(pid));
+            QVERIFY(!state.open(QIODevice::ReadOnly) || state.readAll().contains(") Z "));
+            stopper.stop();
+        }
+    });
+    stopper.start(10);
+    const RunOutcome outcome =
+        RunAndWait({u"/bin/sleep"_s, {u"30"_s}}, 0, nullptr, {}, 0, 1, 100, &pid);
+    QVERIFY(seen > 0);
+    QCOMPARE(pid, 0);
+    QVERIFY(!outcome.exitedNormally);
+    QCOMPARE(outcome.signal, SIGKILL);
+}
+
 void ProcessRunnerTest::shortProcessLeavesTheBarAlone() {
     TextProgressBar bar;
     bar.setBarText(u""_s);
@@ -180,16 +205,20 @@ void ProcessRunnerTest::counterAndAdvanceOnALongWait() {
     bar.setBarValue(50);
     QStringList texts;
     QList<double> values;
+    qint64 pid = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (texts.isEmpty() || texts.last() != bar.barText())
             texts << bar.barText();
         if (values.isEmpty() || values.last() != bar.barValue())
             values << bar.barValue();
+        // Past the 200th poll the process has done its part, however busy the machine is.
+        if (values.contains(55.0) && pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
     watch.start(0);
-    // 1 ms polls: a process of a second or so passes the 50th poll and the 200th.
-    RunAndWait({u"/bin/sleep"_s, {u"0.6"_s}}, 0, &bar, barText, 50, 2, 1);
+    // 1 ms polls: the 50th poll and the 200th come long before the process would end.
+    RunAndWait({u"/bin/sleep"_s, {u"30"_s}}, 0, &bar, barText, 50, 2, 1, &pid);
     watch.stop();
     QVERIFY2(texts.contains(expectedPrefix + u"0"_s), qPrintable(texts.join(u" / "_s)));
     QVERIFY(texts.contains(expectedPrefix + u"1"_s));

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,12 @@ struct stat Lstat(const QString& path) {
     return info;
 }
 
-// Dates a planted entry far back, so that a copy written anew can be told from it.
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Dates an entry far back, so that a copy written anew can be told from it.
 bool Backdate(const QString& path) {
     const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, AT_SYMLINK_NOFOLLOW) ==
@@ -35,6 +41,17 @@ bool WriteWithMode(const QString& path, const QByteArray& bytes, mode_t mode) {
            ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+// What an entry is and when it last changed: enough to see that nothing touched it.
+QString Fingerprint(const QString& path) {
+    const struct stat info = Lstat(path);
+    return u"%1 %2 %3 %4 %5"_s.arg(info.st_ino)
+        .arg(info.st_mode, 0, 8)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(S_ISREG(info.st_mode) ? QString::fromLatin1(Content(path).toHex().left(64))
+                                   : QString());
+}
+
 } // namespace
 
 class TranscoderFileTest : public QObject {
@@ -42,28 +59,27 @@ class TranscoderFileTest : public QObject {
 public:
     enum class Planted {
         Nothing,
-        GenuineOwnerOnly,
-        DifferentBytes,
-        GenuineWritableByOthers,
-        GenuineWritableByGroup,
-        GenuineNotExecutable,
+        OwnFileWithOtherBytes,
+        GenuineCopy,
         LinkToGenuine,
-        GenuineOfOtherUser,
         Folder,
         Pipe,
         NothingInOpenFolder,
         NothingInStickyFolder,
     };
-    enum class Place { TranscoderPath, PrivateInTemp, PrivateInCache };
+    enum class Place { PrivateInTemp, PrivateInCache };
     Q_ENUM(Planted)
     Q_ENUM(Place)
 
 private slots:
     void init();
     void cleanup();
-    void preparesACheckedCopy_data();
-    void preparesACheckedCopy();
+    void preparesAPrivateCopy_data();
+    void preparesAPrivateCopy();
     void preparedCopyRuns();
+    void twoCopiesAtOnceAreIndependent();
+    void abandonedFoldersAreRemovedOnlyWhenFree_data();
+    void abandonedFoldersAreRemovedOnlyWhenFree();
     void movesOnceToTheCacheFolder();
     void failsWhenNoPlaceIsLeft();
     void emptyBytesAreRefused();
@@ -92,74 +108,50 @@ void TranscoderFileTest::cleanup() {
     work.reset();
 }
 
-void TranscoderFileTest::preparesACheckedCopy_data() {
+void TranscoderFileTest::preparesAPrivateCopy_data() {
     QTest::addColumn<Planted>("planted");
     QTest::addColumn<Place>("place");
-    QTest::addColumn<bool>("reused");
-    QTest::newRow("nothing there") << Planted::Nothing << Place::TranscoderPath << false;
-    QTest::newRow("genuine, owner only")
-        << Planted::GenuineOwnerOnly << Place::TranscoderPath << true;
-    QTest::newRow("other bytes") << Planted::DifferentBytes << Place::TranscoderPath << false;
-    QTest::newRow("genuine, writable by others")
-        << Planted::GenuineWritableByOthers << Place::TranscoderPath << false;
-    QTest::newRow("genuine, writable by the group")
-        << Planted::GenuineWritableByGroup << Place::TranscoderPath << false;
-    QTest::newRow("genuine, not executable")
-        << Planted::GenuineNotExecutable << Place::TranscoderPath << false;
-    QTest::newRow("link to a genuine copy")
-        << Planted::LinkToGenuine << Place::TranscoderPath << false;
-    if (Fixtures::IsRoot())
-        QTest::newRow("genuine, of another user")
-            << Planted::GenuineOfOtherUser << Place::TranscoderPath << false;
-    QTest::newRow("folder in the way") << Planted::Folder << Place::PrivateInTemp << false;
-    QTest::newRow("pipe in the way") << Planted::Pipe << Place::TranscoderPath << false;
+    QTest::newRow("nothing there") << Planted::Nothing << Place::PrivateInTemp;
+    QTest::newRow("a file of the user's own at TEMP/ffmpeg")
+        << Planted::OwnFileWithOtherBytes << Place::PrivateInTemp;
+    QTest::newRow("a copy of the transcoder at TEMP/ffmpeg")
+        << Planted::GenuineCopy << Place::PrivateInTemp;
+    QTest::newRow("a link at TEMP/ffmpeg") << Planted::LinkToGenuine << Place::PrivateInTemp;
+    QTest::newRow("a folder at TEMP/ffmpeg") << Planted::Folder << Place::PrivateInTemp;
+    QTest::newRow("a pipe at TEMP/ffmpeg") << Planted::Pipe << Place::PrivateInTemp;
     QTest::newRow("temporary folder open to all")
-        << Planted::NothingInOpenFolder << Place::PrivateInCache << false;
+        << Planted::NothingInOpenFolder << Place::PrivateInCache;
     QTest::newRow("temporary folder open to all, sticky")
-        << Planted::NothingInStickyFolder << Place::TranscoderPath << false;
+        << Planted::NothingInStickyFolder << Place::PrivateInTemp;
 }
 
-void TranscoderFileTest::preparesACheckedCopy() {
+void TranscoderFileTest::preparesAPrivateCopy() {
     QFETCH(Planted, planted);
     QFETCH(Place, place);
-    QFETCH(bool, reused);
 
-    const QString target = TranscoderPath();
-    QCOMPARE(target, temp + u"/ffmpeg"_s);
+    QCOMPARE(TemporaryFolder(), temp);
+    const QString userFile = temp + u"/ffmpeg"_s;
     const QString elsewhere = work->filePath(u"elsewhere"_s);
     QByteArray other = bytes;
     other[other.size() / 2] = char(other[other.size() / 2] ^ 0x55);
     switch (planted) {
     case Planted::Nothing:
         break;
-    case Planted::GenuineOwnerOnly:
-        QVERIFY(WriteWithMode(target, bytes, 0700));
+    case Planted::OwnFileWithOtherBytes:
+        QVERIFY(WriteWithMode(userFile, other, 0755));
         break;
-    case Planted::DifferentBytes:
-        QVERIFY(WriteWithMode(target, other, 0700));
-        break;
-    case Planted::GenuineWritableByOthers:
-        QVERIFY(WriteWithMode(target, bytes, 0777));
-        break;
-    case Planted::GenuineWritableByGroup:
-        QVERIFY(WriteWithMode(target, bytes, 0770));
-        break;
-    case Planted::GenuineNotExecutable:
-        QVERIFY(WriteWithMode(target, bytes, 0600));
+    case Planted::GenuineCopy:
+        QVERIFY(WriteWithMode(userFile, bytes, 0700));
         break;
     case Planted::LinkToGenuine:
         QVERIFY(WriteWithMode(elsewhere, bytes, 0700));
-        QVERIFY(QFile::link(elsewhere, target));
-        break;
-    case Planted::GenuineOfOtherUser:
-        QVERIFY(WriteWithMode(target, bytes, 0755));
-        QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        QVERIFY(QFile::link(elsewhere, userFile));
         break;
     case Planted::Folder:
-        QVERIFY(QDir().mkpath(target + u"/inside"_s));
+        QVERIFY(QDir().mkpath(userFile + u"/inside"_s));
         break;
     case Planted::Pipe:
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(userFile).constData(), 0600), 0);
         break;
     case Planted::NothingInOpenFolder:
         QCOMPARE(::chmod(QFile::encodeName(temp).constData(), 0777), 0);
@@ -168,43 +160,34 @@ void TranscoderFileTest::preparesACheckedCopy() {
         QCOMPARE(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
         break;
     }
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        QVERIFY(Backdate(target));
+    const bool hasPlanted = QFileInfo::exists(userFile) || QFileInfo(userFile).isSymLink();
+    if (hasPlanted)
+        QVERIFY(Backdate(userFile));
+    const QString before = Fingerprint(userFile);
+    const QString elsewhereBefore = Fingerprint(elsewhere);
 
     TranscoderFile transcoder;
     transcoder.prepare(bytes);
     const QString path = transcoder.path();
-    switch (place) {
-    case Place::TranscoderPath:
-        QCOMPARE(path, target);
-        QCOMPARE(Lstat(path).st_mtim.tv_sec == 946684800, reused);
-        break;
-    case Place::PrivateInTemp:
-        QCOMPARE(QFileInfo(path).dir().absolutePath().section(u'/', 0, -2), temp);
-        break;
-    case Place::PrivateInCache:
-        QVERIFY2(path.startsWith(TranscoderFile::CacheFolder() + u"/quillmere-"_s),
-                 qPrintable(path));
-        QVERIFY(!QFile::exists(target));
-        break;
-    }
-    QVERIFY(IsTrustedTranscoder(path, bytes));
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString parent = place == Place::PrivateInTemp ? temp : TranscoderFile::CacheFolder();
+    QCOMPARE(QFileInfo(folder).absolutePath(), parent);
+    QVERIFY2(QFileInfo(folder).fileName().startsWith(u"quillmere-"_s), qPrintable(folder));
+    QCOMPARE(QFileInfo(path).fileName(), u"ffmpeg"_s);
+    QCOMPARE(Content(path), bytes);
     QCOMPARE(Lstat(path).st_mode & 07777, mode_t(0700));
-    if (place != Place::TranscoderPath)
-        QCOMPARE(Lstat(QFileInfo(path).absolutePath()).st_mode & 07777, mode_t(0700));
+    QCOMPARE(Lstat(folder).st_mode & 07777, mode_t(0700));
+    QCOMPARE(Fingerprint(userFile), before);
 
     transcoder.remove();
     QVERIFY(transcoder.path().isEmpty());
-    QCOMPARE(Lstat(path).st_ino, ino_t(0));
-    if (place != Place::TranscoderPath)
-        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+    QVERIFY(!QFileInfo::exists(folder));
+    // Whatever was there before is there as it was; nothing else is left.
+    QCOMPARE(Fingerprint(userFile), before);
+    QCOMPARE(Fingerprint(elsewhere), elsewhereBefore);
+    QCOMPARE(Fixtures::FolderEntries(temp), hasPlanted ? QStringList{u"ffmpeg"_s} : QStringList());
     if (planted == Planted::Folder)
-        QVERIFY(QFileInfo(target + u"/inside"_s).isDir());
-    if (planted == Planted::LinkToGenuine) {
-        QFile untouched(elsewhere);
-        QVERIFY(untouched.open(QIODevice::ReadOnly));
-        QCOMPARE(untouched.readAll(), bytes);
-    }
+        QVERIFY(QFileInfo(userFile + u"/inside"_s).isDir());
 }
 
 void TranscoderFileTest::preparedCopyRuns() {
@@ -219,20 +202,108 @@ void TranscoderFileTest::preparedCopyRuns() {
     transcoder.remove();
 }
 
+void TranscoderFileTest::twoCopiesAtOnceAreIndependent() {
+    // As of two builds: different bytes.
+    QByteArray other = bytes;
+    other.append("another build");
+    TranscoderFile first;
+    TranscoderFile second;
+    first.prepare(bytes);
+    second.prepare(other);
+    QVERIFY(first.path() != second.path());
+    second.remove();
+    QCOMPARE(Content(first.path()), bytes);
+    // A third run leaves the folder of the first alone: its run still holds it.
+    TranscoderFile third;
+    third.prepare(bytes);
+    QVERIFY(QFileInfo::exists(first.path()));
+    third.remove();
+    QCOMPARE(Content(first.path()), bytes);
+    first.remove();
+    QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
+}
+
+void TranscoderFileTest::abandonedFoldersAreRemovedOnlyWhenFree_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left by a run that ended") << "quillmere-aB3dE9"
+                                              << "transcoder" << true;
+    QTest::newRow("held by a run under way") << "quillmere-aB3dE9"
+                                             << "held" << false;
+    QTest::newRow("just made, no transcoder yet") << "quillmere-aB3dE9"
+                                                  << "empty" << false;
+    QTest::newRow("no transcoder for long") << "quillmere-aB3dE9"
+                                            << "old empty" << true;
+    QTest::newRow("link to a folder") << "quillmere-aB3dE9"
+                                      << "link" << false;
+    QTest::newRow("file of that name") << "quillmere-aB3dE9"
+                                       << "file" << false;
+    QTest::newRow("folder of another name") << "quillmere-aB3dE9x"
+                                            << "transcoder" << false;
+    QTest::newRow("folder of the user's") << "quillmere"
+                                          << "transcoder" << false;
+    if (Fixtures::IsRoot())
+        QTest::newRow("another user's") << "quillmere-aB3dE9"
+                                        << "other user" << false;
+}
+
+void TranscoderFileTest::abandonedFoldersAreRemovedOnlyWhenFree() {
+    QFETCH(QString, name);
+    QFETCH(QString, state);
+    QFETCH(bool, removed);
+    const QString path = temp + u"/"_s + name;
+    const QString target = work->filePath(u"target"_s);
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(Fixtures::WriteFile(target + u"/ffmpeg"_s));
+    int holder = -1;
+    if (state == u"file"_s) {
+        QVERIFY(Fixtures::WriteFile(path));
+    } else if (state == u"link"_s) {
+        QVERIFY(QFile::link(target, path));
+    } else {
+        QVERIFY(QDir().mkpath(path));
+        if (state != u"empty"_s && state != u"old empty"_s)
+            QVERIFY(Fixtures::WriteFile(path + u"/ffmpeg"_s, bytes));
+        if (state == u"old empty"_s)
+            QVERIFY(Backdate(path));
+        if (state == u"other user"_s)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    if (state == u"held"_s) {
+        holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+    }
+
+    TranscoderFile transcoder;
+    transcoder.prepare(bytes);
+    const QString own = QFileInfo(transcoder.path()).absolutePath();
+    if (holder >= 0)
+        ::close(holder);
+
+    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+    QVERIFY(QFileInfo::exists(own));
+    QVERIFY(QFileInfo::exists(target + u"/ffmpeg"_s));
+    transcoder.remove();
+}
+
 void TranscoderFileTest::movesOnceToTheCacheFolder() {
     TranscoderFile transcoder;
     transcoder.prepare(bytes);
-    QCOMPARE(transcoder.path(), TranscoderPath());
+    const QString first = QFileInfo(transcoder.path()).absolutePath();
+    QCOMPARE(QFileInfo(first).absolutePath(), temp);
     QVERIFY(transcoder.canMoveToCacheFolder());
     transcoder.moveToCacheFolder();
-    QVERIFY(!QFileInfo::exists(TranscoderPath()));
+    QVERIFY(!QFileInfo::exists(first));
     const QString moved = transcoder.path();
     QVERIFY2(moved.startsWith(cache + u"/quillmere/quillmere-"_s), qPrintable(moved));
-    QVERIFY(IsTrustedTranscoder(moved, bytes));
+    QCOMPARE(Content(moved), bytes);
     QVERIFY(!transcoder.canMoveToCacheFolder());
     transcoder.remove();
     QVERIFY(!QFileInfo::exists(QFileInfo(moved).absolutePath()));
     QVERIFY(QDir(cache + u"/quillmere"_s).isEmpty());
+    QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
 }
 
 void TranscoderFileTest::failsWhenNoPlaceIsLeft() {
@@ -240,14 +311,22 @@ void TranscoderFileTest::failsWhenNoPlaceIsLeft() {
     qputenv("TEMP", QFile::encodeName(work->filePath(u"missing"_s)));
     QVERIFY(Fixtures::WriteFile(cache));
     TranscoderFile transcoder;
-    QVERIFY_THROWS_EXCEPTION(Failure, transcoder.prepare(bytes));
+    try {
+        transcoder.prepare(bytes);
+        QFAIL("no place was left, yet the transcoder was prepared");
+    } catch (const Failure& failure) {
+        // Both places and why each refused.
+        QVERIFY2(failure.description().contains(work->filePath(u"missing"_s)) &&
+                     failure.description().contains(u"Not a directory"_s),
+                 qPrintable(failure.description()));
+    }
     QVERIFY(transcoder.path().isEmpty());
 }
 
 void TranscoderFileTest::emptyBytesAreRefused() {
     TranscoderFile transcoder;
     QVERIFY_THROWS_EXCEPTION(Failure, transcoder.prepare({}));
-    QVERIFY(!QFileInfo::exists(TranscoderPath()));
+    QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
 }
 
 QUILLMERE_TEST_MAIN(TranscoderFileTest)

@@ -3,7 +3,9 @@
 #include "platform/Failure.h"
 #include "platform/FileContent.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -49,6 +51,40 @@ QString AudioCodec(const QString& path) {
                  QStringLiteral("csv=p=0"), path});
     probe.waitForFinished(60000);
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+double AudioSeconds(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=duration"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path});
+    probe.waitForFinished(60000);
+    bool ok = false;
+    const double seconds = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+QList<qint64> ProcessesNaming(const QString& path) {
+    QList<qint64> found;
+    const QByteArray needle = QFile::encodeName(path);
+    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        const QString entry = proc.next();
+        bool isNumber = false;
+        const qint64 pid = QFileInfo(entry).fileName().toLongLong(&isNumber);
+        QFile commandLine(entry + QStringLiteral("/cmdline"));
+        if (isNumber && pid != QCoreApplication::applicationPid() &&
+            commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(needle))
+            found.append(pid);
+    }
+    return found;
+}
+
+QStringList FolderEntries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool WriteFile(const QString& path, const QByteArray& content) {

@@ -12,6 +12,15 @@ bool MakeFlv(const QString& path, double seconds = 1.0, bool audio = true, int t
 // The codec of the first audio stream as ffprobe reports it ("mp3"), or empty.
 QString AudioCodec(const QString& path);
 
+// The duration of the first audio stream in seconds as ffprobe reports it, or -1.
+double AudioSeconds(const QString& path);
+
+// Other processes whose command line names the path (a transcoder working on a file).
+QList<qint64> ProcessesNaming(const QString& path);
+
+// Every entry of a folder, hidden ones included, sorted by name.
+QStringList FolderEntries(const QString& folder);
+
 // Writes a text file (creating its folder).
 bool WriteFile(const QString& path, const QByteArray& content = "x");
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+// Where a conversion run gets the transcoder's bytes. The program passes the copy that it
+// carries (EmbeddedTranscoderBytes); nothing below the program reads that copy itself.
+using TranscoderSource = std::function<QByteArray()>;
+
+// What the window keeps for its conversion runs: the source of the transcoder, and the run
+// under way, so that a program that ends in the middle of a run can clean up after it.
+class ConversionSession {
+public:
+    explicit ConversionSession(TranscoderSource transcoder = {});
+
+    // The transcoder's bytes. Throws when the program gave no source.
+    QByteArray transcoderBytes() const;
+
+    // For a program that ends during a run (the window closed): stops the transcoder that is
+    // running, removes the row's unfinished output and the run's private folder. Nothing
+    // happens between runs.
+    void abandonRun();
+
+    // The run under way registers how it is abandoned, and clears it again at its end.
+    void setAbandon(std::function<void()> abandon) { abandon_ = std::move(abandon); }
+
+private:
+    TranscoderSource transcoder_;
+    std::function<void()> abandon_;
+};
