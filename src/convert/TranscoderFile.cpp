@@ -23,7 +23,7 @@ constexpr mode_t kOwnerOnly = S_IRWXU;
 constexpr const char* kFolderPrefix = "quillmere-";
 // A folder that never got its transcoder is left alone this long: its run may be between
 // making the folder and locking it.
-constexpr time_t kUnfinishedFolderAgeSeconds = 10 * 60;
+constexpr time_t kUnfinishedFolderAgeSeconds = time_t{10} * 60;
 
 QString TranscoderFileName() {
 #ifdef Q_OS_WIN
