@@ -1,6 +1,7 @@
 // Folder walk: the folder add with "flv" on the real window, through to the rows of the list,
-// against find listing the same files. The tree (100,000 files in 10,000 folders, four
-// levels, mixed extensions, hidden files and folders) is made once and kept.
+// against find listing the same files; then the tree's folder dropped on the list, against
+// find listing every file. The tree (100,000 files in 10,000 folders, four levels, mixed
+// extensions, hidden files and folders) is made once and kept.
 //
 //   bench_folderwalk [rounds]        (default 7)
 //
@@ -9,16 +10,22 @@
 // added. The plain find of the timing lists those files too, so the rows are compared with a
 // second find that applies the same rules:
 //   find ROOT -type f -iname '*.flv' ! -name '~*' ! ( -name '.*' -perm -u=w )
+// The drop takes every file by the same rules, so its rows are compared with that find less
+// the -iname test.
 #include "BenchDialogs.h"
 #include "BenchSupport.h"
 #include "EventLoopGaps.h"
 #include "app/Form1.h"
 #include "joblist/JobListModel.h"
+#include "joblist/JobListView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QWindow>
 #include <fcntl.h>
 #include <spawn.h>
@@ -160,32 +167,70 @@ struct FolderAddOutcome {
     QStringList rows;
 };
 
-// A: "Add All FLV File(s) In Folder" clicked, answered with "flv" and the tree's root.
-FolderAddOutcome RunFolderAdd(Form1& form, BenchDialogs& dialogs) {
+struct Watch {
+    EventLoopGaps gaps;
+    QElapsedTimer timer;
+    double processorAtStart = 0;
+};
+
+void StartWatching(Form1& form, BenchDialogs& dialogs, Watch& watch) {
     form.jobs->ClearJobs();
     dialogs.clear();
     QApplication::processEvents();
-    FolderAddOutcome outcome;
-    EventLoopGaps gaps;
     Bench::ResetPeakMemory();
-    QElapsedTimer timer;
-    timer.start();
-    const double processorAtStart = Bench::ProcessorMs();
-    gaps.start();
-    form.PushButton3->click();
-    gaps.stop();
-    outcome.timing.ms = Bench::Milliseconds(timer);
-    outcome.timing.processorMs = Bench::ProcessorMs() - processorAtStart;
+    watch.timer.start();
+    watch.processorAtStart = Bench::ProcessorMs();
+    watch.gaps.start();
+}
+
+FolderAddOutcome StopWatching(Form1& form, BenchDialogs& dialogs, Watch& watch,
+                              const char* action) {
+    watch.gaps.stop();
+    FolderAddOutcome outcome;
+    outcome.timing.ms = Bench::Milliseconds(watch.timer);
+    outcome.timing.processorMs = Bench::ProcessorMs() - watch.processorAtStart;
     outcome.peakMiB = Bench::PeakMemoryMiB();
-    outcome.longestGapMs = gaps.longestGapMs();
-    outcome.turns = gaps.turns();
+    outcome.longestGapMs = watch.gaps.longestGapMs();
+    outcome.turns = watch.gaps.turns();
     for (int position = 1; position <= form.jobs->JobCount(); ++position)
         outcome.rows.append(form.jobs->JobPath(position));
     if (!dialogs.messages().isEmpty() || !dialogs.errorReports().isEmpty())
-        std::fprintf(stderr, "The folder add reported: %s %s\n",
+        std::fprintf(stderr, "The %s reported: %s %s\n", action,
                      qPrintable(dialogs.messages().join(QLatin1Char('|'))),
                      qPrintable(dialogs.errorReports().join(QLatin1Char('|'))));
     return outcome;
+}
+
+// A: "Add All FLV File(s) In Folder" clicked, answered with "flv" and the tree's root.
+FolderAddOutcome RunFolderAdd(Form1& form, BenchDialogs& dialogs) {
+    Watch watch;
+    StartWatching(form, dialogs, watch);
+    form.PushButton3->click();
+    return StopWatching(form, dialogs, watch, "folder add");
+}
+
+// The tree's root dropped on the list as a file manager drops it, until the last row is in.
+FolderAddOutcome RunDrop(Form1& form, BenchDialogs& dialogs, const QString& root) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(root)});
+    QWidget* list = form.ListView1->viewport();
+    const QPoint point = list->rect().center();
+    Watch watch;
+    StartWatching(form, dialogs, watch);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &drop);
+    if (!drop.isAccepted()) {
+        std::fprintf(stderr, "The list refused the drop\n");
+        return StopWatching(form, dialogs, watch, "drop");
+    }
+    // The list hands the paths on through the event loop, so the drag ends at once.
+    while (form.jobs->JobCount() == 0 || form.longActionUnderWay())
+        QApplication::processEvents();
+    return StopWatching(form, dialogs, watch, "drop");
 }
 
 } // namespace
@@ -250,14 +295,45 @@ int main(int argc, char* argv[]) {
         std::fflush(stdout);
     }
 
-    QStringList rows = last.rows;
-    rows.sort();
-    rulesListed.sort();
-    const bool sameFiles = rows == rulesListed;
-    if (!sameFiles)
-        std::fprintf(stderr, "The rows (%lld) differ from find's list (%lld)\n",
-                     static_cast<long long>(rows.size()),
-                     static_cast<long long>(rulesListed.size()));
+    // The drop: the tree's root dropped on the list; every file of the tree is taken by the
+    // same rules, against find listing every file.
+    const QStringList everyFileFind{root, QStringLiteral("-type"), QStringLiteral("f")};
+    const QStringList dropRulesFind = everyFileFind + sameRulesFind.mid(plainFind.size());
+    std::vector<double> drops, dropFinds, dropRatios, dropGaps;
+    FolderAddOutcome lastDrop;
+    QStringList everyListed, dropRulesListed;
+    for (int round = 1; round <= rounds; ++round) {
+        Timing find;
+        if (round % 2) {
+            lastDrop = RunDrop(form, dialogs, root);
+            find = TimeFind(everyFileFind, findOutput, everyListed);
+        } else {
+            find = TimeFind(everyFileFind, findOutput, everyListed);
+            lastDrop = RunDrop(form, dialogs, root);
+        }
+        drops.push_back(lastDrop.timing.ms);
+        dropFinds.push_back(find.ms);
+        dropGaps.push_back(lastDrop.longestGapMs);
+        dropRatios.push_back(drops.back() / dropFinds.back());
+        std::printf("drop round %d: %.0f ms (processor %.0f ms; %lld event-loop turns, longest "
+                    "gap %.1f ms), find -type f %.0f ms, ratio %.2f\n",
+                    round, drops.back(), lastDrop.timing.processorMs, lastDrop.turns,
+                    lastDrop.longestGapMs, dropFinds.back(), dropRatios.back());
+        std::fflush(stdout);
+    }
+    TimeFind(dropRulesFind, findOutput, dropRulesListed);
+
+    const auto sameAs = [](QStringList rows, QStringList listed, const char* what) {
+        rows.sort();
+        listed.sort();
+        if (rows != listed)
+            std::fprintf(stderr, "The %s's rows (%lld) differ from find's list (%lld)\n", what,
+                         static_cast<long long>(rows.size()),
+                         static_cast<long long>(listed.size()));
+        return rows == listed;
+    };
+    const bool sameFiles = sameAs(last.rows, rulesListed, "folder add");
+    const bool sameDropFiles = sameAs(lastDrop.rows, dropRulesListed, "drop");
 
     Bench::ReportText("folder walk: tree",
                       QStringLiteral("%1 files in %2 folders").arg(100000).arg(10000));
@@ -269,7 +345,7 @@ int main(int argc, char* argv[]) {
     Bench::Report("folder walk A/B in processor time, median", Bench::Median(processorRatios), "");
     Bench::Report("folder walk A/B', ratio of the medians",
                   Bench::Median(a) / Bench::Median(bRules), "");
-    Bench::Report("folder walk rows added", rows.size(), "");
+    Bench::Report("folder walk rows added", last.rows.size(), "");
     Bench::Report("folder walk files listed by the plain find", plainListed.size(), "");
     Bench::ReportText("folder walk rows = find with the same rules",
                       sameFiles ? QStringLiteral("yes") : QStringLiteral("NO"));
@@ -279,5 +355,16 @@ int main(int argc, char* argv[]) {
                   *std::max_element(gaps.begin(), gaps.end()), "ms");
     Bench::Report("folder walk peak memory of the process in A (MiB)",
                   *std::max_element(peaks.begin(), peaks.end()), "MiB");
-    return sameFiles ? 0 : 1;
+    Bench::Report("drop of the tree, median (ms)", Bench::Median(drops), "ms");
+    Bench::Report("drop: find -type f, median (ms)", Bench::Median(dropFinds), "ms");
+    Bench::Report("drop / find -type f, median of the rounds' ratios", Bench::Median(dropRatios),
+                  "");
+    Bench::Report("drop rows added", lastDrop.rows.size(), "");
+    Bench::ReportText("drop rows = find with the same rules",
+                      sameDropFiles ? QStringLiteral("yes") : QStringLiteral("NO"));
+    Bench::Report("drop longest event-loop gap, median (ms)", Bench::Median(dropGaps), "ms",
+                  "target < 50");
+    Bench::Report("drop longest event-loop gap, worst (ms)",
+                  *std::max_element(dropGaps.begin(), dropGaps.end()), "ms");
+    return sameFiles && sameDropFiles ? 0 : 1;
 }

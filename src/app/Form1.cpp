@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <cstdlib>
 
@@ -86,7 +87,7 @@ void Form1::setProgramFolder(const QString& folder) {
 }
 
 bool Form1::longActionUnderWay() const {
-    return conversionBusy_ || pointer_.isBusy();
+    return conversionBusy_ || pointer_.isBusy() || dropsUnderWay_ > 0;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -208,9 +209,14 @@ void Form1::connectFillingTheList() {
         PushButton3_Click(*jobs, dialogs_, pointer_, lastFolder);
     });
     // Queued, so the file manager's drag ends at once and does not wait for a long walk.
+    // The drop counts as a long action while it runs, so closing the window then ends the
+    // program at once.
     connect(
         ListView1, &JobListView::filesDropped, this,
-        [this](const QStringList& paths) { ListView1_OLEDragDrop(*jobs, dialogs_, paths); },
+        [this](const QStringList& paths) {
+            const QScopedValueRollback<int> dropping(dropsUnderWay_, dropsUnderWay_ + 1);
+            ListView1_OLEDragDrop(*jobs, dialogs_, paths);
+        },
         Qt::QueuedConnection);
 }
 

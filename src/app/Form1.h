@@ -37,7 +37,7 @@ public:
     // Places the window in the middle of its screen (before it is first shown).
     void centerOnScreen();
 
-    // True while a conversion run or a folder walk is under way.
+    // True while a conversion run, a folder walk or a drop on the list is under way.
     bool longActionUnderWay() const;
 
     Dialogs& dialogs() const { return dialogs_; }
@@ -84,4 +84,7 @@ private:
     // Set while a conversion run is under way, so that a second click returns at once.
     bool conversionBusy_ = false;
     ConversionSession conversion_;
+    // The drops on the list under way: a drop hands control to the window as it goes, so
+    // another may start inside it.
+    int dropsUnderWay_ = 0;
 };

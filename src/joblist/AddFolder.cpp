@@ -7,32 +7,25 @@
 #include "core/SharedTexts.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
+#include "joblist/RowRule.h"
 #include "joblist/WalkSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
-#include "platform/FileAttributes.h"
 #include "platform/WindowPointer.h"
 
 namespace {
 
-// The matching files of one folder of the walk that become rows, in the search's order. The
-// search has opened each of them, so they are not opened a second time.
+// The matching files of one folder of the walk that become rows, in the search's order.
 QStringList FolderRows(ProtectedSteps& steps, const QString& folder, WalkSearch& search,
                        PeriodicEventPump& pump) {
     QStringList rows;
     const QStringList names = steps.value(
         124, [&] { return search.take(folder); }, QStringList());
+    const RowRule rule = RowRule::Reported(steps);
     for (const QString& name : names) {
         pump.doEventsWhenDue();
-        if (steps.testOrEnter(128, [&] { return name.startsWith(QLatin1Char('~')); }))
-            continue;
-        const QString path = steps.value(
-            130, [&] { return folder + NativeSeparator() + name; }, QString());
-        // Only a name starting with "." reads hidden, so only such a name is looked up.
-        if (steps.testOrEnter(134, [&] {
-                return !name.startsWith(QLatin1Char('.')) || GetAttr(path) != kHiddenArchiveFile;
-            }))
-            rows.append(CollapseBackslashes(path));
+        if (std::optional<QString> row = rule.rowFor(folder, name))
+            rows.append(std::move(*row));
     }
     return rows;
 }

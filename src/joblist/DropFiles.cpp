@@ -2,11 +2,14 @@
 
 #include "core/Logging.h"
 #include "core/PathHelpers.h"
-#include "joblist/FolderSearch.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
+#include "joblist/RowRule.h"
+#include "joblist/WalkSearch.h"
+#include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileNames.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -31,20 +34,43 @@ bool IsDroppedFolder(const QString& path) {
     return attributes && attributes->testFlag(FileAttribute::Folder);
 }
 
-// Every accessible file of one folder of the walk, as the folder add takes them.
-QStringList FolderRows(const QString& folder) {
-    QStringList rows;
-    for (const QString& name : ListMatchingFiles(folder, QStringLiteral("*.*"))) {
-        if (name.startsWith(QLatin1Char('~')))
-            continue;
-        const QString path = folder + NativeSeparator() + name;
-        if (!IsAccessibleFile(path))
-            continue;
-        const std::optional<FileAttributes> attributes = AttributesOf(path);
-        if (attributes && *attributes != kHiddenArchiveFile)
-            rows.append(CollapseBackslashes(path));
+// The local path of a dropped address, or nothing when there is none or when its bytes are
+// not a valid file name: the decoded text would name a different file than the one dropped.
+std::optional<QString> DroppedPath(const QUrl& url) {
+    if (!url.isLocalFile())
+        return std::nullopt;
+    QString decoded;
+    const QByteArray native =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!DecodeFileName(native, decoded))
+        return std::nullopt;
+    QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+// Every file of the dropped folder's tree that the row rule takes, folder by folder in level
+// order. The walk lets the window handle its events as it goes, and so does the adding.
+void AddDroppedFolder(JobListModel& jobs, Dialogs& dialogs, const QString& path,
+                      PeriodicEventPump& pump) {
+    QStringList folders{path + NativeSeparator()};
+    // The files are searched while the walk reads each folder, so no folder is read twice.
+    WalkSearch search(QStringLiteral("*.*"));
+    GetSubDirectories2016(folders, true, dialogs, &search.handler());
+    const RowRule rule = RowRule::Quiet();
+    for (const QString& entry : folders) {
+        pump.doEventsWhenDue();
+        const QString folder = entry.chopped(1);
+        QStringList rows;
+        for (const QString& name : search.take(folder)) {
+            pump.doEventsWhenDue();
+            if (std::optional<QString> row = rule.rowFor(folder, name))
+                rows.append(std::move(*row));
+        }
+        // One insertion per folder keeps a tree of many files cheap for the list.
+        jobs.AddJobs(rows);
     }
-    return rows;
 }
 
 } // namespace
@@ -54,20 +80,19 @@ QStringList DroppedFilePaths(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+        if (std::optional<QString> path = DroppedPath(url))
+            paths.append(std::move(*path));
     return paths;
 }
 
 void ListView1_OLEDragDrop(JobListModel& jobs, Dialogs& dialogs, const QStringList& paths) {
+    // A drop of many files, or of big folders, keeps the window reacting.
+    PeriodicEventPump pump;
     for (const QString& path : paths) {
-        if (!IsDroppedFolder(path)) {
+        pump.doEventsWhenDue();
+        if (IsDroppedFolder(path))
+            AddDroppedFolder(jobs, dialogs, path, pump);
+        else
             jobs.AddJob(path);
-            continue;
-        }
-        QStringList folders{path + NativeSeparator()};
-        GetSubDirectories2016(folders, true, dialogs);
-        for (const QString& entry : folders)
-            jobs.AddJobs(FolderRows(entry.chopped(1)));
     }
 }

@@ -1,6 +1,7 @@
 #include "joblist/FolderSearch.h"
 
 #include "joblist/Wildcard.h"
+#include "platform/FileNames.h"
 #include "platform/FileStatus.h"
 
 #include <QFile>
@@ -13,22 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The name as text, or nothing when its bytes are not a valid name in the file-name
-// encoding: such a name would come back as a different name (with U+FFFD in place of the
-// bad bytes), which may even be the name of another file.
-bool DecodeName(const char* raw, QString& name) {
-    const size_t length = std::strlen(raw);
-    // Plain ASCII, by far the most common name, stands for itself.
-    if (std::all_of(raw, raw + length,
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        name = QString::fromLatin1(raw, static_cast<qsizetype>(length));
-        return true;
-    }
-    const QByteArray bytes(raw, static_cast<qsizetype>(length));
-    name = QFile::decodeName(bytes);
-    return QFile::encodeName(name) == bytes;
-}
 
 bool OpensAsRegularFile(int folderFd, const char* name, int extraFlags) {
     const int fd =
@@ -71,7 +56,8 @@ bool IsAccessibleFile(const QString& path) {
 }
 
 bool IsMatchingFileEntry(int folderFd, const dirent& entry, const QString& pattern, QString& name) {
-    if (entry.d_type == DT_DIR || !DecodeName(entry.d_name, name))
+    if (entry.d_type == DT_DIR ||
+        !DecodeFileName(entry.d_name, static_cast<qsizetype>(std::strlen(entry.d_name)), name))
         return false;
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 #include <memory>
@@ -47,6 +48,7 @@ private slots:
     void foldersAndFilesMixed();
     void twoFolders();
     void folderDroppedWithTrailingSeparator();
+    void namesThatAreNotUtf8AreLeftOut();
     void listRefusesDataWithoutFiles_data();
     void listRefusesDataWithoutFiles();
 
@@ -154,6 +156,47 @@ void DropFilesTest::folderDroppedWithTrailingSeparator() {
     QVERIFY(MakeTree(root.path(), {u"d/x.flv"_s, u"d/s/y.flv"_s}));
     ListView1_OLEDragDrop(*jobs, dialogs, {root.filePath(u"d/"_s)});
     QCOMPARE(rows(), QStringList({root.filePath(u"d/x.flv"_s), root.filePath(u"d/s/y.flv"_s)}));
+}
+
+void DropFilesTest::namesThatAreNotUtf8AreLeftOut() {
+    QTemporaryDir root;
+    const auto removeRawNames = qScopeGuard([&] { RemoveTree(root.path()); });
+    const QByteArray native = QFile::encodeName(root.path());
+    // A file whose name is not UTF-8, and beside it the file that its name would decode into
+    // (U+FFFD in place of the bad byte); a folder whose name is not UTF-8; a plain file.
+    QVERIFY(Fixtures::WriteFile(QFile::decodeName(native + "/a\xef\xbf\xbd"
+                                                           "b.flv")));
+    const QByteArray rawFile = native + "/a\xff"
+                                        "b.flv";
+    FILE* stream = ::fopen(rawFile.constData(), "w");
+    QVERIFY(stream);
+    ::fclose(stream);
+    QVERIFY(!MakeRawFolder(root.path(), "folder\xfe").isEmpty());
+    QVERIFY(MakeTree(root.path(), {u"plain.flv"_s}));
+
+    // The drag data as a file manager writes it: each path's bytes, percent-encoded.
+    QMimeData data;
+    QByteArray uriList;
+    for (const QByteArray& path : {rawFile, native + "/folder\xfe", native + "/plain.flv"})
+        uriList += "file://" + path.toPercentEncoding("/") + "\r\n";
+    data.setData(u"text/uri-list"_s, uriList);
+
+    JobListView view;
+    view.setModel(jobs);
+    QObject::connect(&view, &JobListView::filesDropped, jobs, [&](const QStringList& paths) {
+        ListView1_OLEDragDrop(*jobs, dialogs, paths);
+    });
+    const QPoint point(10, 10);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+
+    // Only the plain file: no row names the file beside the one dropped, or a folder that
+    // is not there.
+    QCOMPARE(rows(), QStringList{root.filePath(u"plain.flv"_s)});
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 void DropFilesTest::listRefusesDataWithoutFiles_data() {

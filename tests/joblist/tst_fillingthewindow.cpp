@@ -41,6 +41,7 @@ private slots:
     void addFilesButton();
     void addFolderButtonKeepsTheWindowAlive();
     void dropOnTheList();
+    void dropKeepsTheWindowAlive();
 
 private:
     QStringList rows() const;
@@ -142,6 +143,55 @@ void FillingTheWindowTest::dropOnTheList() {
     QTRY_COMPARE(
         rows(), QStringList({root.filePath(u"folder/inside.txt"_s), root.filePath(u"clip.flv"_s)}));
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FillingTheWindowTest::dropKeepsTheWindowAlive() {
+    // Enough files that adding them takes several of the window's turns.
+    QTemporaryDir root;
+    for (int folder = 0; folder < 40; ++folder)
+        for (int file = 0; file < 500; ++file)
+            QVERIFY(Fixtures::WriteFile(
+                root.filePath(QStringLiteral("f%1/clip %2.flv").arg(folder).arg(file))));
+    constexpr int kFiles = 40 * 500;
+
+    PaintCounter painted;
+    form->ListView1->viewport()->installEventFilter(&painted);
+    // The rows the list held at each turn of the event loop, and whether closing the window
+    // then would end the program.
+    QList<int> rowsAtTurn;
+    QList<bool> closingEndsAtTurn;
+    EventLoopProbe probe;
+    probe.onTurn = [&](int) {
+        rowsAtTurn.append(form->jobs->JobCount());
+        closingEndsAtTurn.append(form->longActionUnderWay());
+        form->ListView1->viewport()->update();
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(root.path())});
+    QWidget* list = form->ListView1->viewport();
+    const QPoint point = list->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    QDropEvent drop(point, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &drop);
+    QVERIFY(drop.isAccepted());
+    painted.paints = 0;
+    probe.start();
+    QTRY_COMPARE(form->jobs->JobCount(), kFiles);
+    probe.stop();
+
+    // The window turned, and repainted the list, while the rows were being added; a close
+    // then ends the program.
+    const qsizetype whileAdding = std::count_if(rowsAtTurn.cbegin(), rowsAtTurn.cend(),
+                                                [](int rows) { return rows > 0 && rows < kFiles; });
+    QVERIFY2(whileAdding >= 2, qPrintable(QString::number(whileAdding)));
+    QVERIFY(painted.paints > 0);
+    for (qsizetype turn = 0; turn < rowsAtTurn.size(); ++turn)
+        if (rowsAtTurn.at(turn) < kFiles)
+            QVERIFY2(closingEndsAtTurn.at(turn), qPrintable(QString::number(turn)));
+    QVERIFY(!form->longActionUnderWay());
+    QCOMPARE(rows().first(), root.filePath(u"f0/clip 0.flv"_s));
+    QCOMPARE(rows().last(), root.filePath(u"f39/clip 499.flv"_s));
 }
 
 QUILLMERE_TEST_MAIN(FillingTheWindowTest)

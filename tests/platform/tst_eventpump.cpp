@@ -33,6 +33,7 @@ private slots:
     void handlesEventsOnlyWhenDue();
     void handlesEventsOnceTheIntervalHasPassed();
     void startsTheIntervalAfreshAfterHandling();
+    void handlesPostedEventsInsideAQueuedCall();
 };
 
 void EventPumpTest::handlesEventsOnlyWhenDue() {
@@ -82,6 +83,26 @@ void EventPumpTest::startsTheIntervalAfreshAfterHandling() {
     if (sinceHandled.elapsed() < 200)
         QVERIFY(!receiver.handled);
     DoEvents();
+}
+
+void EventPumpTest::handlesPostedEventsInsideAQueuedCall() {
+    // A long action started through the event queue (a drop on the list is) must still let
+    // the window's posted events, repaints among them, through at each turn.
+    Receiver receiver;
+    bool ran = false;
+    bool handledInside = false;
+    QMetaObject::invokeMethod(
+        &receiver,
+        [&] {
+            DoEvents();
+            handledInside = receiver.handled;
+            ran = true;
+        },
+        Qt::QueuedConnection);
+    // Posted after the call was queued, before it runs.
+    receiver.post();
+    QTRY_VERIFY(ran);
+    QVERIFY(handledInside);
 }
 
 QUILLMERE_TEST_MAIN(EventPumpTest)
