@@ -11,7 +11,6 @@
 #include "platform/FileStatus.h"
 
 #include <QFile>
-#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,7 +20,9 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,8 +62,63 @@ struct FolderIdentityHash {
     }
 };
 
-FolderIdentity LookUpFolder(const QString& folder) {
-    const std::optional<struct stat> info = FileStatus(folder);
+// What the walk has found out about one of its folders by the end of the folder's listing.
+// On a tree that does not change during the walk, collecting the folder gives the same
+// answers as looking it up again, so the collection reuses them.
+enum class Checked { NotYet, Missing, Accepted, Refused };
+
+// A folder of the walk: its entry in the folder list (ending in '/'); for a subfolder that
+// the walk found, also its parent's entry and its name there (in the platform's bytes, with
+// a trailing '/' so that it is looked up exactly as the whole path is).
+struct Folder {
+    QString path;
+    QString parent;
+    QByteArray name;
+    Checked checked = Checked::NotYet;
+};
+using Level = std::vector<Folder>;
+
+// The parent folder of the folders being looked up, kept open. The folders of a level come
+// grouped by parent, so each parent is opened once for all its subfolders, and each of them
+// is then looked up by its name alone. On a tree that does not change during the walk that
+// gives the same answers as looking up the whole path, at a fraction of the cost: a whole
+// path is looked up one folder at a time.
+class OpenParent {
+public:
+    OpenParent() = default;
+    OpenParent(const OpenParent&) = delete;
+    OpenParent& operator=(const OpenParent&) = delete;
+    ~OpenParent() { close(); }
+
+    // Where to look the folder up: its name in its open parent, or its whole path when it has
+    // no parent in the walk or the parent cannot be opened (the whole path then gives the
+    // answer, or the failure, itself).
+    FilePlace placeOf(const Folder& folder) {
+        if (folder.parent.isEmpty())
+            return {AT_FDCWD, QFile::encodeName(folder.path)};
+        if (folder.parent != path_) {
+            close();
+            path_ = folder.parent;
+            fd_ = ::open(QFile::encodeName(path_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd_ < 0)
+            return {AT_FDCWD, QFile::encodeName(folder.path)};
+        return {fd_, folder.name};
+    }
+
+private:
+    void close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    QString path_;
+    int fd_ = -1;
+};
+
+FolderIdentity LookUpFolder(const FilePlace& place, const QString& folder) {
+    const std::optional<struct stat> info = FileStatus(place);
     if (!info)
         throw FailureFromErrno(errno, folder);
     if (!S_ISDIR(info->st_mode))
@@ -70,9 +126,9 @@ FolderIdentity LookUpFolder(const QString& folder) {
     return {info->st_dev, info->st_ino};
 }
 
-// The folder's identity, or nothing when the path is not a folder (links followed).
-std::optional<FolderIdentity> FindFolder(const QString& folder) {
-    const std::optional<struct stat> info = FileStatus(folder);
+// The folder's identity, or nothing when the place is not a folder (links followed).
+std::optional<FolderIdentity> FindFolder(const FilePlace& place) {
+    const std::optional<struct stat> info = FileStatus(place);
     if (!info || !S_ISDIR(info->st_mode))
         return std::nullopt;
     return FolderIdentity{info->st_dev, info->st_ino};
@@ -82,6 +138,20 @@ struct DirectoryCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
+DirectoryHandle OpenFolder(const FilePlace& place, const QString& folder) {
+    const int fd = ::openat(place.folderFd, place.name.constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw FailureFromErrno(errno, folder);
+    DirectoryHandle dir(::fdopendir(fd));
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        throw FailureFromErrno(error, folder);
+    }
+    return dir;
+}
 
 // The entry kind comes from readdir; only links and entries of unknown kind need a stat.
 bool IsSubfolderEntry(DIR* dir, const dirent* entry) {
@@ -113,14 +183,14 @@ bool IsAcceptedSubfolderName(const char* nativeName, const QString& name) {
     return name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// Appends the accepted subfolders of the folder to found, in natural order of their names,
+// Steps 7 to 16 for one folder: reads its entries, lets the window handle its events for
+// every subfolder, appends the accepted subfolders to found in natural order of their names,
 // and hands every other entry to the handler, if any. A failure part-way keeps what was read
 // so far, then throws.
-void ListSubfolders(const QString& folder, QStringList& found, const FolderEntryHandler* handler) {
-    const DirectoryHandle dir(::opendir(QFile::encodeName(folder).constData()));
-    if (!dir)
-        throw FailureFromErrno(errno, folder);
-    QStringList names;
+void ListSubfolders(const Folder& folder, const FilePlace& place, Level& found,
+                    const FolderEntryHandler* handler) {
+    const DirectoryHandle dir = OpenFolder(place, folder.path);
+    std::vector<std::pair<QString, QByteArray>> subfolders;
     int failure = 0;
     for (;;) {
         // The event pump below may change errno.
@@ -134,43 +204,51 @@ void ListSubfolders(const QString& folder, QStringList& found, const FolderEntry
             continue;
         if (!IsSubfolderEntry(dir.get(), entry)) {
             if (handler)
-                handler->entry(folder, ::dirfd(dir.get()), *entry);
+                handler->entry(folder.path, ::dirfd(dir.get()), *entry);
             continue;
         }
         DoEvents();
-        const QString name = QFile::decodeName(entry->d_name);
+        QString name = QFile::decodeName(entry->d_name);
         if (IsAcceptedSubfolderName(entry->d_name, name))
-            names.append(name);
+            subfolders.emplace_back(std::move(name), QByteArray(entry->d_name) + '/');
     }
-    std::sort(names.begin(), names.end(), NaturalLess);
-    for (const QString& name : names)
-        found.append(folder + name + QLatin1Char('/'));
+    std::sort(subfolders.begin(), subfolders.end(), [](const auto& left, const auto& right) {
+        return NaturalLess(left.first, right.first);
+    });
+    for (auto& [name, native] : subfolders)
+        found.push_back({folder.path + name + QLatin1Char('/'), folder.path, std::move(native)});
     if (handler)
-        handler->listed(folder, failure == 0);
+        handler->listed(folder.path, failure == 0);
     if (failure != 0)
-        throw FailureFromErrno(failure, folder);
+        throw FailureFromErrno(failure, folder.path);
 }
 
-// The steps of one level's listing. Until the first folder of the level has passed the
-// attribute test, a failing step is reported and the walk goes on with the next step; from
-// then on a failure is a listing failure of the folder at hand and reaches the caller.
+// How a failing step of a level's listing is handled, by the phase the level is in.
+enum class LevelPhase {
+    // Until the first folder of the level has passed its attribute test: the failure is
+    // reported with the step's line and the walk goes on with the next step.
+    LookingUp,
+    // From then on until the collection: the failure is a listing failure of the folder at
+    // hand; it ends the handling of that folder and reaches the level's loop.
+    Listing,
+};
+
+// The steps of one level's listing, run as the level's phase says.
 class LevelSteps {
 public:
     explicit LevelSteps(ProtectedSteps& reported) : reported_(reported) {}
 
-    void startListing() { listing_ = true; }
+    void enter(LevelPhase phase) { phase_ = phase; }
 
-    template <typename Test> bool testOrEnter(int line, Test&& condition) {
-        return listing_ ? condition() : reported_.testOrEnter(line, condition);
-    }
     template <typename Test> bool testOrSkip(int line, Test&& condition) {
-        return listing_ ? condition() : reported_.testOrSkip(line, condition);
+        return phase_ == LevelPhase::Listing ? condition() : reported_.testOrSkip(line, condition);
     }
     template <typename Step, typename T> T value(int line, Step&& step, T fallback) {
-        return listing_ ? step() : reported_.value(line, step, std::move(fallback));
+        return phase_ == LevelPhase::Listing ? step()
+                                             : reported_.value(line, step, std::move(fallback));
     }
     template <typename Step> void run(int line, Step&& step) {
-        if (listing_)
+        if (phase_ == LevelPhase::Listing)
             step();
         else
             reported_.run(line, step);
@@ -178,7 +256,17 @@ public:
 
 private:
     ProtectedSteps& reported_;
-    bool listing_ = false;
+    LevelPhase phase_ = LevelPhase::LookingUp;
+};
+
+// What the look-up of one folder of a level decides.
+enum class LookUp {
+    // Go on with the next folder; this one stays in the folder list.
+    Skip,
+    // Its real folder was walked before: it leaves the folder list.
+    LeaveOut,
+    // List its subfolders.
+    List,
 };
 
 class FolderWalk {
@@ -186,121 +274,141 @@ public:
     FolderWalk(Dialogs& dialogs, const FolderEntryHandler* handler)
         : steps_(dialogs, LocationLabel::FolderWalk), handler_(handler) {}
 
-    // Lists the subfolders of every entry of the level and returns them. Entries whose
-    // listing was refused, and entries whose real folder was walked before, are removed.
-    QStringList listLevel(QStringList& level);
+    // Phase 1 for one level: lists the subfolders of every folder of the level and returns
+    // them. Folders whose listing was refused, and folders whose real folder was walked
+    // before, leave the level.
+    Level listLevel(Level& level);
 
-    // Appends the folders of found that still exist and are not refused.
-    void collect(const QStringList& found, QStringList& folders);
+    // Phase 2: appends the folders of found that still exist and are not refused.
+    void collect(const Level& found, QStringList& folders);
 
 private:
-    // What the listing found out about a folder: whether it exists and whether it was refused.
-    // On a tree that does not change during the walk, collecting gives the same answers as
-    // looking the folder up again, so it reuses them.
-    struct Checked {
-        bool exists;
-        bool refused;
-    };
+    LookUp lookUp(Folder& folder, const FilePlace& place, LevelSteps& steps,
+                  std::optional<FolderIdentity>& identity);
+    bool isCollected(const Folder& folder);
 
     ProtectedSteps steps_;
     const FolderEntryHandler* handler_;
     std::unordered_set<FolderIdentity, FolderIdentityHash> walked_;
-    QHash<QString, Checked> checked_;
+    OpenParent parent_;
 };
 
-QStringList FolderWalk::listLevel(QStringList& level) {
+// Steps 2 to 6 for one folder: whether it exists, the length of its path, its identity, a
+// turn of the event loop and its attribute test.
+LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& steps,
+                          std::optional<FolderIdentity>& identity) {
+    // One look-up tells whether the folder exists and which real folder it is.
+    std::optional<FolderIdentity> lookedUp;
+    if (steps.testOrSkip(108, [&] {
+            lookedUp = FindFolder(place);
+            return !lookedUp;
+        })) {
+        folder.checked = Checked::Missing;
+        return LookUp::Skip;
+    }
+    if (steps.testOrSkip(110, [&] { return QFile::encodeName(folder.path).size() >= kPathLimit; }))
+        return LookUp::Skip;
+    identity = steps.value(
+        112,
+        [&] {
+            return lookedUp ? lookedUp
+                            : std::optional<FolderIdentity>(LookUpFolder(place, folder.path));
+        },
+        std::optional<FolderIdentity>());
+    steps.run(114, DoEvents);
+    // Reached again through a link: listing it again would repeat its files, and a link to
+    // an ancestor would never end.
+    if (identity && walked_.count(*identity))
+        return LookUp::LeaveOut;
+    std::optional<bool> refused;
+    const bool skip = steps.testOrSkip(116, [&] {
+        refused = !IsRootFolder(folder.path) && IsRefusedFolder(GetAttr(place, folder.path));
+        return *refused;
+    });
+    if (lookedUp && refused)
+        folder.checked = *refused ? Checked::Refused : Checked::Accepted;
+    return skip ? LookUp::Skip : LookUp::List;
+}
+
+Level FolderWalk::listLevel(Level& level) {
     LevelSteps steps(steps_);
-    QStringList found;
-    std::vector<bool> leftOut(static_cast<size_t>(level.size()), false);
-    const auto leaveOutFirstEqual = [&](const QString& folder) {
-        for (qsizetype j = 0; j < level.size(); ++j) {
-            if (!leftOut[static_cast<size_t>(j)] && level.at(j) == folder) {
-                leftOut[static_cast<size_t>(j)] = true;
+    Level found;
+    std::vector<bool> leftOut(level.size(), false);
+    // Steps 19 and 20: the first folder of the level with that path leaves it.
+    const auto leaveOutFirstEqual = [&](const QString& path) {
+        for (size_t j = 0; j < level.size(); ++j) {
+            if (!leftOut[j] && level[j].path == path) {
+                leftOut[j] = true;
                 return;
             }
         }
     };
 
-    for (qsizetype i = 0; i < level.size(); ++i) {
-        const QString folder = level.at(i);
+    for (size_t i = 0; i < level.size(); ++i) {
+        Folder& folder = level[i];
         try {
-            // One look-up tells whether the folder exists and which real folder it is.
-            std::optional<FolderIdentity> lookedUp;
-            if (steps.testOrSkip(108, [&] {
-                    lookedUp = FindFolder(folder);
-                    return !lookedUp;
-                })) {
-                checked_.insert(folder, {false, false});
+            const FilePlace place = parent_.placeOf(folder);
+            std::optional<FolderIdentity> identity;
+            const LookUp decided = lookUp(folder, place, steps, identity);
+            if (decided == LookUp::LeaveOut)
+                leftOut[i] = true;
+            if (decided != LookUp::List)
                 continue;
-            }
-            if (steps.testOrSkip(110,
-                                 [&] { return QFile::encodeName(folder).size() >= kPathLimit; }))
-                continue;
-            const std::optional<FolderIdentity> identity = steps.value(
-                112,
-                [&] {
-                    return lookedUp ? lookedUp
-                                    : std::optional<FolderIdentity>(LookUpFolder(folder));
-                },
-                std::optional<FolderIdentity>());
-            steps.run(114, DoEvents);
-            // Reached again through a link: listing it again would repeat its files, and a
-            // link to an ancestor would never end.
-            if (identity && walked_.count(*identity)) {
-                leftOut[static_cast<size_t>(i)] = true;
-                continue;
-            }
-            std::optional<bool> refused;
-            const bool skip = steps.testOrSkip(116, [&] {
-                refused = !IsRootFolder(folder) && IsRefusedFolder(GetAttr(folder));
-                return *refused;
-            });
-            if (lookedUp && refused)
-                checked_.insert(folder, {true, *refused});
-            if (skip)
-                continue;
-            steps.startListing();
+            steps.enter(LevelPhase::Listing);
             if (identity)
                 walked_.insert(*identity);
-            ListSubfolders(folder, found, handler_);
+            ListSubfolders(folder, place, found, handler_);
         } catch (const Failure& failure) {
             const bool leaveOut = failure.number() == FailureNumber::PermissionDenied ||
                                   failure.number() == FailureNumber::PathNotFound;
             qCWarning(lcJobList).noquote()
-                << "The walk cannot list" << folder << "-" << failure.description()
+                << "The walk cannot list" << folder.path << "-" << failure.description()
                 << (leaveOut ? "(left out)" : "(kept)");
             if (leaveOut)
-                leaveOutFirstEqual(folder);
+                leaveOutFirstEqual(folder.path);
         } catch (const std::exception& failure) {
             // Any other listing failure keeps the folder.
             qCWarning(lcJobList).noquote()
-                << "The walk cannot list" << folder << "-" << failure.what() << "(kept)";
+                << "The walk cannot list" << folder.path << "-" << failure.what() << "(kept)";
         }
     }
 
-    QStringList kept;
+    Level kept;
     kept.reserve(level.size());
-    for (qsizetype i = 0; i < level.size(); ++i)
-        if (!leftOut[static_cast<size_t>(i)])
-            kept.append(level.at(i));
+    for (size_t i = 0; i < level.size(); ++i)
+        if (!leftOut[i])
+            kept.push_back(std::move(level[i]));
     level = std::move(kept);
     return found;
 }
 
-void FolderWalk::collect(const QStringList& found, QStringList& folders) {
-    for (const QString& folder : found) {
-        const auto known = checked_.constFind(folder);
-        const bool listed = known != checked_.constEnd();
-        if (steps_.testOrEnter(154,
-                               [&] { return listed ? known->exists : FolderExists(folder); })) {
-            steps_.run(156, DoEvents);
-            if (steps_.testOrSkip(158, [&] {
-                    return listed ? !known->refused
-                                  : IsRootFolder(folder) || !IsRefusedFolder(GetAttr(folder));
-                }))
-                folders.append(folder);
-        }
-    }
+// Steps 24 to 26 for one folder: it exists, a turn of the event loop, and it is a root
+// folder or not refused.
+bool FolderWalk::isCollected(const Folder& folder) {
+    const bool checked = folder.checked != Checked::NotYet;
+    if (!steps_.testOrEnter(154, [&] {
+            return checked ? folder.checked != Checked::Missing : FolderExists(folder.path);
+        }))
+        return false;
+    steps_.run(156, DoEvents);
+    return steps_.testOrSkip(158, [&] {
+        return checked ? folder.checked != Checked::Refused
+                       : IsRootFolder(folder.path) || !IsRefusedFolder(GetAttr(folder.path));
+    });
+}
+
+void FolderWalk::collect(const Level& found, QStringList& folders) {
+    for (const Folder& folder : found)
+        if (isCollected(folder))
+            folders.append(folder.path);
+}
+
+Level LevelOf(const QStringList& folders) {
+    Level level;
+    level.reserve(static_cast<size_t>(folders.size()));
+    for (const QString& path : folders)
+        level.push_back({path, {}, {}});
+    return level;
 }
 
 } // namespace
@@ -317,13 +425,17 @@ bool HasBadNameCharacter(const QString& name) {
 void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
                            const FolderEntryHandler* handler) {
     FolderWalk walk(dialogs, handler);
-    QStringList level = walk.listLevel(folders);
+    Level given = LevelOf(folders);
+    Level level = walk.listLevel(given);
+    folders.clear();
+    for (const Folder& folder : given)
+        folders.append(folder.path);
     // Every level below the entries, in level order; a level's listing removes its own
     // refused entries, so a level joins only after it was listed.
-    QStringList below;
-    while (!level.isEmpty()) {
-        QStringList next = recurse ? walk.listLevel(level) : QStringList();
-        below += level;
+    Level below;
+    while (!level.empty()) {
+        Level next = recurse ? walk.listLevel(level) : Level();
+        std::move(level.begin(), level.end(), std::back_inserter(below));
         level = std::move(next);
     }
     walk.collect(below, folders);

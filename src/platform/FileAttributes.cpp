@@ -3,8 +3,30 @@
 #include "platform/Failure.h"
 #include "platform/FileStatus.h"
 
+#include <QFile>
+#include <fcntl.h>
+
+namespace {
+
+// Hidden when the last part of the path (trailing separators aside) begins with ".", except
+// "." and "..".
+bool IsHiddenName(const QByteArray& native) {
+    qsizetype end = native.size();
+    while (end > 1 && native.at(end - 1) == '/')
+        --end;
+    const qsizetype start = native.lastIndexOf('/', end - 1) + 1;
+    const QByteArrayView name(native.constData() + start, end - start);
+    return name.startsWith('.') && name != QByteArrayView(".") && name != QByteArrayView("..");
+}
+
+} // namespace
+
 FileAttributes GetAttr(const QString& path) {
-    const std::optional<struct stat> linkInfo = FileStatus(path, Links::Keep);
+    return GetAttr(FilePlace{AT_FDCWD, QFile::encodeName(path)}, path);
+}
+
+FileAttributes GetAttr(const FilePlace& place, const QString& path) {
+    const std::optional<struct stat> linkInfo = FileStatus(place, Links::Keep);
     if (!linkInfo)
         throw Failure(FailureNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path));
 
@@ -13,7 +35,7 @@ FileAttributes GetAttr(const QString& path) {
     if (S_ISLNK(linkInfo->st_mode)) {
         attributes |= FileAttribute::ReparsePoint;
         // A dangling link is only a link.
-        target = FileStatus(path).value_or(*linkInfo);
+        target = FileStatus(place).value_or(*linkInfo);
     }
     if (S_ISDIR(target.st_mode))
         attributes |= FileAttribute::Folder;
@@ -21,13 +43,7 @@ FileAttributes GetAttr(const QString& path) {
         attributes |= FileAttribute::Archive;
     if (!(target.st_mode & S_IWUSR))
         attributes |= FileAttribute::ReadOnly;
-
-    QString name = path;
-    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
-        name.chop(1);
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
-        name != QLatin1String(".."))
+    if (IsHiddenName(place.name))
         attributes |= FileAttribute::Hidden;
     return attributes;
 }

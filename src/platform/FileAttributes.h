@@ -22,5 +22,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FileAttributes)
 // file out.
 inline constexpr FileAttributes kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
 
+struct FilePlace;
+
 // The attributes of a path. Throws the file-not-found failure (53) when nothing is there.
 FileAttributes GetAttr(const QString& path);
+// The same for a place (a name looked up relative to its open folder); path names it in the
+// failure.
+FileAttributes GetAttr(const FilePlace& place, const QString& path);
