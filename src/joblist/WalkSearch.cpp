@@ -14,17 +14,21 @@ WalkSearch::WalkSearch(const QString& pattern) : pattern_(pattern) {
     handler_.listed = [this](const QString& folder, bool complete) {
         if (complete) {
             std::sort(current_.begin(), current_.end(), NaturalLess);
-            listed_.insert(folder, current_);
+            listed_.emplace_back(folder, current_);
         }
         current_.clear();
     };
 }
 
 QStringList WalkSearch::take(const QString& folder) {
-    const auto found = listed_.constFind(folder + QLatin1Char('/'));
-    if (found == listed_.constEnd())
+    // The folder asked for is the first one waiting, unless the walk listed folders that the
+    // folder list left out since; those are never asked for and are dropped on the way.
+    const QString entry = folder + QLatin1Char('/');
+    const auto found = std::find_if(listed_.begin(), listed_.end(),
+                                    [&](const auto& listed) { return listed.first == entry; });
+    if (found == listed_.end())
         return ListMatchingFiles(folder, pattern_);
-    QStringList names = *found;
-    listed_.erase(found);
+    QStringList names = std::move(found->second);
+    listed_.erase(listed_.begin(), found + 1);
     return names;
 }

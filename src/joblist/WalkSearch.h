@@ -2,9 +2,10 @@
 
 #include "joblist/FolderWalk.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <utility>
 
 // The folder add's search for matching files, done on the folder walk's own listing of each
 // folder, so that no folder is read twice: hand handler() to the walk, then take each
@@ -23,8 +24,9 @@ public:
 
 private:
     QString pattern_;
-    // The matches of the folder being listed, then of every folder listed in full.
+    // The matches of the folder being listed, then of every folder listed in full, in the
+    // order of the listing: the order in which the folder list names them.
     QStringList current_;
-    QHash<QString, QStringList> listed_;
+    std::deque<std::pair<QString, QStringList>> listed_;
     FolderEntryHandler handler_;
 };
