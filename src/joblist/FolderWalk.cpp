@@ -283,6 +283,7 @@ public:
     void collect(const Level& found, QStringList& folders);
 
 private:
+    LookUp handle(Folder& folder, LevelSteps& steps, Level& found);
     LookUp lookUp(Folder& folder, const FilePlace& place, LevelSteps& steps,
                   std::optional<FolderIdentity>& identity);
     bool isCollected(const Folder& folder);
@@ -330,46 +331,55 @@ LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& st
     return skip ? LookUp::Skip : LookUp::List;
 }
 
+// One folder of the level: its look-up, then, unless that skips it, the listing of its
+// subfolders into found. Returns the look-up's decision.
+LookUp FolderWalk::handle(Folder& folder, LevelSteps& steps, Level& found) {
+    const FilePlace place = parent_.placeOf(folder);
+    std::optional<FolderIdentity> identity;
+    const LookUp decided = lookUp(folder, place, steps, identity);
+    if (decided != LookUp::List)
+        return decided;
+    steps.enter(LevelPhase::Listing);
+    if (identity)
+        walked_.insert(*identity);
+    ListSubfolders(folder, place, found, handler_);
+    return decided;
+}
+
+// Steps 17 and 18: whether a listing failure leaves the folder out (permission denied, path
+// not found); any other keeps it. Nothing is shown; a log line says what happened.
+bool LeavesFolderOut(const QString& path, const std::exception& failure) {
+    const auto* numbered = dynamic_cast<const Failure*>(&failure);
+    const bool leaveOut = numbered && (numbered->number() == FailureNumber::PermissionDenied ||
+                                       numbered->number() == FailureNumber::PathNotFound);
+    qCWarning(lcJobList).noquote()
+        << "The walk cannot list" << path << "-"
+        << (numbered ? numbered->description() : QString::fromLocal8Bit(failure.what()))
+        << (leaveOut ? "(left out)" : "(kept)");
+    return leaveOut;
+}
+
+// Steps 19 and 20: the first folder of the level with that path leaves it.
+void LeaveOutFirstEqual(const Level& level, std::vector<bool>& leftOut, const QString& path) {
+    for (size_t j = 0; j < level.size(); ++j) {
+        if (!leftOut[j] && level[j].path == path) {
+            leftOut[j] = true;
+            return;
+        }
+    }
+}
+
 Level FolderWalk::listLevel(Level& level) {
     LevelSteps steps(steps_);
     Level found;
     std::vector<bool> leftOut(level.size(), false);
-    // Steps 19 and 20: the first folder of the level with that path leaves it.
-    const auto leaveOutFirstEqual = [&](const QString& path) {
-        for (size_t j = 0; j < level.size(); ++j) {
-            if (!leftOut[j] && level[j].path == path) {
-                leftOut[j] = true;
-                return;
-            }
-        }
-    };
-
     for (size_t i = 0; i < level.size(); ++i) {
-        Folder& folder = level[i];
         try {
-            const FilePlace place = parent_.placeOf(folder);
-            std::optional<FolderIdentity> identity;
-            const LookUp decided = lookUp(folder, place, steps, identity);
-            if (decided == LookUp::LeaveOut)
+            if (handle(level[i], steps, found) == LookUp::LeaveOut)
                 leftOut[i] = true;
-            if (decided != LookUp::List)
-                continue;
-            steps.enter(LevelPhase::Listing);
-            if (identity)
-                walked_.insert(*identity);
-            ListSubfolders(folder, place, found, handler_);
-        } catch (const Failure& failure) {
-            const bool leaveOut = failure.number() == FailureNumber::PermissionDenied ||
-                                  failure.number() == FailureNumber::PathNotFound;
-            qCWarning(lcJobList).noquote()
-                << "The walk cannot list" << folder.path << "-" << failure.description()
-                << (leaveOut ? "(left out)" : "(kept)");
-            if (leaveOut)
-                leaveOutFirstEqual(folder.path);
         } catch (const std::exception& failure) {
-            // Any other listing failure keeps the folder.
-            qCWarning(lcJobList).noquote()
-                << "The walk cannot list" << folder.path << "-" << failure.what() << "(kept)";
+            if (LeavesFolderOut(level[i].path, failure))
+                LeaveOutFirstEqual(level, leftOut, level[i].path);
         }
     }
 
