@@ -32,7 +32,7 @@ public:
     QString prompt(const QString&, const QString&) override { return promptAnswer_; }
     QString openFiles(const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return folderAnswer_; }
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return true; }
 
 private:
     QString promptAnswer_;

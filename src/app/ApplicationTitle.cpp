@@ -1,6 +1,6 @@
 #include "app/ApplicationTitle.h"
 
-#include <QGuiApplication>
+#include "platform/Dialogs.h"
 
 QString DeriveApplicationTitle(const QString& productName) {
     QString title = productName;
@@ -13,6 +13,6 @@ QString DeriveApplicationTitle(const QString& productName) {
     return (title.isEmpty() ? productName : title).left(40);
 }
 
-void SetApplicationTitle(const QString& productName) {
-    QGuiApplication::setApplicationDisplayName(DeriveApplicationTitle(productName));
+void SetApplicationTitle(Dialogs& dialogs, const QString& productName) {
+    dialogs.setApplicationTitle(DeriveApplicationTitle(productName));
 }

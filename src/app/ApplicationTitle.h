@@ -7,5 +7,8 @@
 // to cut at) is kept whole, so the title is never empty.
 QString DeriveApplicationTitle(const QString& productName);
 
-// Makes the derived title the title of every message box without one of its own.
-void SetApplicationTitle(const QString& productName);
+class Dialogs;
+
+// Makes the derived title the title of every message box without one of its own. Other
+// windows keep exactly their own titles.
+void SetApplicationTitle(Dialogs& dialogs, const QString& productName);

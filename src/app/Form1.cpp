@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/HoverFeedback.h"
+#include "app/Skin.h"
 #include "convert/ConversionRun.h"
 #include "convert/OutputFolderChoice.h"
 #include "core/SharedTexts.h"
@@ -43,10 +44,7 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 }
 
 void SetWhiteBackground(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    SetBackgroundColour(*widget, Qt::white);
 }
 
 } // namespace

@@ -22,10 +22,7 @@ void HoverFeedback::addHandler(QWidget* control, WindowPointer::Shape value) {
 }
 
 bool HoverFeedback::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseMove)
-        return false;
-    const auto found = values_.constFind(watched);
-    if (found == values_.constEnd())
+    if (event->type() != QEvent::MouseMove || !values_.contains(watched))
         return false;
     // A move that a child control passed on to its container (as a push button or the
     // progress bar does) belongs to the child, which has its own handler or none.
@@ -33,6 +30,13 @@ bool HoverFeedback::eventFilter(QObject* watched, QEvent* event) {
     const auto* move = static_cast<QMouseEvent*>(event);
     if (control->childAt(move->position().toPoint()))
         return false;
-    ShowPointerOnHover(pointer_, found.value());
+    // A disabled control does not react to the pointer: the nearest enabled control that
+    // holds it does, as if the pointer were over that control's own surface.
+    const QWidget* reacting = control;
+    while (reacting && !reacting->isEnabled())
+        reacting = reacting->parentWidget();
+    const auto found = values_.constFind(reacting);
+    if (found != values_.constEnd())
+        ShowPointerOnHover(pointer_, found.value());
     return false;
 }

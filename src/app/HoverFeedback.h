@@ -14,6 +14,7 @@ void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value);
 // The hover handlers of the main window's controls: moving the pointer over a control that
 // has a handler runs it with that control's value. A move over a control without a handler
 // (the progress bar) changes nothing, also when the control lies on a surface that has one.
+// A disabled control does not react: the enabled control that holds it does.
 class HoverFeedback : public QObject {
     Q_OBJECT
 public:

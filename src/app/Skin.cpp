@@ -37,14 +37,17 @@ void AppendControls(const QWidget& container, QList<QWidget*>& controls) {
     }
 }
 
-void SetBackground(QWidget& widget, const QColor& colour) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
-
 } // namespace
+
+void SetBackgroundColour(QWidget& control, const QColor& colour) {
+    // Buttons (option buttons and check boxes among them) fill with the button colour by
+    // default; a control of the window's design fills with its window colour instead.
+    control.setBackgroundRole(QPalette::Window);
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Window, colour);
+    control.setPalette(palette);
+    control.setAutoFillBackground(true);
+}
 
 QString SkinFilePath(const QString& programFolder) {
     return programFolder + QStringLiteral("/x/o.cjs");
@@ -63,10 +66,10 @@ void ApplySkin(QWidget& window, const QString& programFolder, SkinEngine& engine
         return;
 
     const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
-    SetBackground(window, buttonFace);
+    SetBackgroundColour(window, buttonFace);
     for (QWidget* control : WindowControls(window)) {
         if (TakesButtonFace(control))
-            SetBackground(*control, buttonFace);
+            SetBackgroundColour(*control, buttonFace);
     }
 
     engine.loadSkin(path, QString());

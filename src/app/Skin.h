@@ -3,8 +3,13 @@
 #include <QList>
 #include <QString>
 
+class QColor;
 class QWidget;
 class SkinEngine;
+
+// Fills the control's whole background with the colour (what "background colour" means for
+// the window, its frames and its options, with or without the skin).
+void SetBackgroundColour(QWidget& control, const QColor& colour);
 
 // The skin file below the program folder.
 QString SkinFilePath(const QString& programFolder);

@@ -69,8 +69,9 @@ QString GetDesktopFolder() {
 void OpenVendorPageByChance(Dialogs& dialogs, const QString& vendorUrl,
                             const std::function<double()>& random) {
     const int n = static_cast<int>(random() * 100) + 1;
-    if (n == 7 && !vendorUrl.isEmpty())
-        dialogs.openUrl(QUrl(vendorUrl));
+    if (n == 7 && !vendorUrl.isEmpty() && !dialogs.openUrl(QUrl(vendorUrl)))
+        throw Failure(FailureNumber::FileNotFound,
+                      QStringLiteral("Nothing could be started to open %1").arg(vendorUrl));
 }
 
 void Form_Load(Form1& form, const StartUpEnvironment& environment) {
@@ -80,7 +81,7 @@ void Form_Load(Form1& form, const StartUpEnvironment& environment) {
     steps.run(100, [&] { ApplySkin(form, programFolder, form.SkinFramework1); });
     steps.run(102, [&] { form.setWindowTitle(kProductName); });
     steps.run(102, [&] { form.setWindowIcon(ApplicationIcon()); });
-    steps.run(102, [&] { SetApplicationTitle(kProductName); });
+    steps.run(102, [&] { SetApplicationTitle(form.dialogs(), kProductName); });
 
     const QString handCursor = programFolder + QLatin1Char('/') + kHandCursorFile;
     if (steps.testOrEnter(104, [&] { return FileExists(handCursor); }))

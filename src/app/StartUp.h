@@ -26,7 +26,8 @@ StartUpEnvironment DefaultStartUpEnvironment(const Form1& form);
 // stops it; each is reported with its step's line and start-up goes on.
 void Form_Load(Form1& form, const StartUpEnvironment& environment);
 
-// Draws n from 1 to 100 and opens the vendor page when it is 7.
+// Draws n from 1 to 100 and opens the vendor page when it is 7. Throws when the desktop
+// cannot start anything to open it.
 void OpenVendorPageByChance(Dialogs& dialogs, const QString& vendorUrl,
                             const std::function<double()>& random);
 

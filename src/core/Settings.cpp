@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -36,10 +37,11 @@ bool BooleanFromSetting(const QString& text) {
         return true;
     if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    bool isNumber = false;
-    const double number = word.toDouble(&isNumber);
-    if (isNumber)
-        return number != 0;
+    // Decimal digits only: "nan", "inf" and "infinity" are words, not numbers.
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (decimal.match(word).hasMatch())
+        return word.toDouble() != 0;
     throw Failure(FailureNumber::TypeMismatch, QStringLiteral("Type mismatch"));
 }
 

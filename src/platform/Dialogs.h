@@ -9,6 +9,14 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
+    // The title of every message box, question and prompt without one of its own. Kept
+    // here, not as the application's display name, which the desktop would append to the
+    // title of every other window.
+    void setApplicationTitle(const QString& title) { applicationTitle_ = title; }
+    const QString& applicationTitle() const { return applicationTitle_; }
+
+    // Every text is shown as plain text, CR LF and a bare CR each as one line break.
+
     // OK only, no icon, titled with the application title. The details, when given, are
     // offered behind a "Show Details" button and are not part of the message itself.
     virtual void message(const QString& text, const QString& details = {}) = 0;
@@ -32,6 +40,9 @@ public:
     virtual QString chooseFolder(const QString& title, const QString& startFolder) = 0;
 
     // Opens a folder in the desktop's file browser or a web address in its browser,
-    // without waiting; the outcome is not reported.
-    virtual void openUrl(const QUrl& url) = 0;
+    // without waiting. False when nothing could be started to open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+
+private:
+    QString applicationTitle_;
 };

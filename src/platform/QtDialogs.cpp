@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -51,33 +51,48 @@ QString DisplayText(const QString& text) {
     return shown;
 }
 
-void QtDialogs::message(const QString& text, const QString& details) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
-                    DisplayText(text), QMessageBox::Ok, owner_);
+namespace {
+
+// A box whose text is shown as it is: a path such as /v/<b>x</b>.flv is no markup.
+int ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+            QWidget* owner, const QString& details = {}) {
+    QMessageBox box(icon, title, DisplayText(text), buttons, owner);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     if (!details.isEmpty())
         box.setDetailedText(details);
-    box.exec();
+    return box.exec();
+}
+
+} // namespace
+
+void QtDialogs::message(const QString& text, const QString& details) {
+    ShowBox(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok, owner_,
+            details);
 }
 
 void QtDialogs::errorReport(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Application Error"), DisplayText(text),
-                    QMessageBox::Ok, owner_);
-    box.exec();
+    ShowBox(QMessageBox::Warning, QStringLiteral("Application Error"), text, QMessageBox::Ok,
+            QMessageBox::Ok, owner_);
 }
 
 bool QtDialogs::askYesNo(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
-                    DisplayText(text), QMessageBox::Yes | QMessageBox::No, owner_);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return ShowBox(QMessageBox::NoIcon, applicationTitle(), text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                   owner_) == QMessageBox::Yes;
 }
 
 QString QtDialogs::prompt(const QString& text, const QString& defaultAnswer) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(owner_, QGuiApplication::applicationDisplayName(), DisplayText(text),
-                              QLineEdit::Normal, defaultAnswer, &ok);
-    return ok ? answer : QString();
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(applicationTitle());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(DisplayText(text));
+    dialog.setTextValue(defaultAnswer);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString QtDialogs::openFiles(const QString& title, const QString& filter) {
@@ -91,6 +106,6 @@ QString QtDialogs::chooseFolder(const QString& title, const QString& startFolder
     return QFileDialog::getExistingDirectory(owner_, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
-void QtDialogs::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool QtDialogs::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }

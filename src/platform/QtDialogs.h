@@ -16,7 +16,7 @@ public:
     QString prompt(const QString& text, const QString& defaultAnswer) override;
     QString openFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 
 private:
     QPointer<QWidget> owner_;

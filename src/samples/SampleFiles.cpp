@@ -9,11 +9,14 @@
 #include "platform/Dialogs.h"
 #include "samples/Scramble.h"
 
+#include <QLoggingCategory>
 #include <QUrl>
 
 namespace {
 
 constexpr QChar kListSeparator = u'|';
+
+Q_LOGGING_CATEGORY(lcSamples, "quillmere.samples")
 
 } // namespace
 
@@ -42,8 +45,12 @@ void AddSampleFiles(JobListModel& jobs, Dialogs& dialogs, const QString& program
                 jobs.AddJob(path);
         }
     }
-    if (dialogs.askYesNo(kOpenSampleFolderQuestion))
-        dialogs.openUrl(QUrl::fromLocalFile(SampleFolder(programFolder) + QLatin1Char('/')));
+    if (dialogs.askYesNo(kOpenSampleFolderQuestion)) {
+        const QUrl folder = QUrl::fromLocalFile(SampleFolder(programFolder) + QLatin1Char('/'));
+        // The user is not told when the folder cannot be shown.
+        if (!dialogs.openUrl(folder))
+            qCWarning(lcSamples) << "Nothing could be started to show" << folder.toLocalFile();
+    }
 }
 
 void PushButton8_Click(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder) {

@@ -47,6 +47,8 @@ private slots:
     void withoutTheCursorFileTheHandIsTheArrow();
     void progressBarKeepsTheLastPointer_data();
     void progressBarKeepsTheLastPointer();
+    void disabledControlsDoNotReact_data();
+    void disabledControlsDoNotReact();
 
 private:
     QWidget* control(const QByteArray& name) const;
@@ -175,6 +177,25 @@ void HoverFeedbackTest::progressBarKeepsTheLastPointer() {
     QCOMPARE(window_->pointer().value(), value);
     hover(window_->ProgressBar1);
     QCOMPARE(window_->pointer().value(), value);
+}
+
+void HoverFeedbackTest::disabledControlsDoNotReact_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("the greyed browse button") << QByteArray("PushButton4");
+    QTest::newRow("the greyed text box") << QByteArray("Text1");
+}
+
+void HoverFeedbackTest::disabledControlsDoNotReact() {
+    QFETCH(QByteArray, name);
+    // The second option greys the output folder's frame with its text box and button.
+    QTest::mouseClick(window_->Option2, Qt::LeftButton);
+    QVERIFY(!window_->Frame2->isEnabled());
+    hover(window_->PushButton2);
+    QCOMPARE(window_->pointer().value(), WindowPointer::Custom);
+    // Over a greyed control the pointer shows what the frame around it shows.
+    hover(control(name));
+    QCOMPARE(window_->pointer().value(), WindowPointer::Default);
+    QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
 }
 
 QUILLMERE_TEST_MAIN(HoverFeedbackTest)

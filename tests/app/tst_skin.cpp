@@ -22,9 +22,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor Background(const QWidget* widget) {
-    return widget->palette().color(QPalette::Window);
+// A point of the control's own background, clear of its border, its text and its
+// controls: for the group box the strip beside its title, above the frame that the style
+// draws.
+QPoint BackgroundPoint(const QWidget* control) {
+    const QByteArray name = control->objectName().toLatin1();
+    if (name == "Frame1")
+        return {control->width() - 4, 3};
+    if (name == "Frame2")
+        return {control->width() - 8, control->height() - 8};
+    if (name == "Option1" || name == "Option2")
+        return {control->width() / 2, 0};
+    return {2, 2};
 }
+
+// The colour that the user sees behind the control, read from the painted window.
+QColor Background(const QWidget* control) {
+    QWidget* window = control->window();
+    const QImage painted = window->grab().toImage();
+    const QPoint point = control == window ? BackgroundPoint(control)
+                                           : control->mapTo(window, BackgroundPoint(control));
+    return painted.pixelColor(point);
+}
+
+// A skin that leaves the window, the frames and the options to their background colours.
+const QByteArray kButtonsOnlySkin = "QPushButton { color: #101010; }";
 
 // What the controls that the skin leaves alone paint their backgrounds with: text fields and
 // lists the base colour, buttons the button colour; none fills in the window colour that
@@ -142,7 +164,7 @@ void SkinTest::skinFileColoursAndEngineCalls_data() {
 
 void SkinTest::skinFileColoursAndEngineCalls() {
     QFETCH(bool, throughLink);
-    const QByteArray sheet = ExampleSkin();
+    const QByteArray sheet = kButtonsOnlySkin;
     if (throughLink) {
         QVERIFY(Fixtures::WriteFile(root_->filePath(u"skins/blue.qss"_s), sheet));
         QVERIFY(QDir().mkpath(programFolder() + u"/x"_s));
@@ -211,6 +233,14 @@ void SkinTest::exampleSkinShows() {
     QCOMPARE(button.pixelColor(6, button.height() / 2), QColor(0x3c, 0x6e, 0x9f));
     const QImage window = window_->grab().toImage();
     QCOMPARE(window.pixelColor(2, 2), QColor(0xdf, 0xe6, 0xee));
+    // The frames' inner surfaces and the options take the skin's own colour.
+    QCOMPARE(
+        window.pixelColor(window_->Frame1->mapTo(
+            window_.get(), QPoint(window_->Frame1->width() - 8, window_->Frame1->height() - 8))),
+        QColor(0xee, 0xf2, 0xf6));
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{window_->Frame2, window_->Option1, window_->Option2})
+        QCOMPARE(Background(control), QColor(0xee, 0xf2, 0xf6));
 }
 
 void SkinTest::engineMainSwitch() {

@@ -67,6 +67,7 @@ private slots:
     void handCursor();
     void vendorPageOpensAboutOnceInAHundredStarts();
     void vendorPageNeedsAnAddress();
+    void vendorPageThatCannotOpenIsReported();
 
 private:
     QTemporaryDir programFolder;
@@ -89,7 +90,10 @@ void StartUpTest::firstStart() {
              qPrintable(window.dialogs.errorReports().join(u"\n"_s)));
     QCOMPARE(window.form.windowTitle(), u"Quillmere"_s);
     QVERIFY(!window.form.windowIcon().isNull());
-    QCOMPARE(QGuiApplication::applicationDisplayName(), u"Quillmere"_s);
+    QCOMPARE(window.dialogs.applicationTitle(), u"Quillmere"_s);
+    // Qt would append a display name to the title of every other window.
+    QVERIFY(QGuiApplication::applicationDisplayName().isEmpty() ||
+            QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
     const QString desktop =
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u"/"_s;
     QCOMPARE(window.form.Text1->text(), desktop);
@@ -253,6 +257,20 @@ void StartUpTest::vendorPageNeedsAnAddress() {
     OpenVendorPageByChance(dialogs, u""_s, [] { return 0.065; });
     OpenVendorPageByChance(dialogs, u"https://vendor.invalid/"_s, [] { return 0.07; });
     QCOMPARE(dialogs.openedUrls.size(), 1);
+}
+
+void StartUpTest::vendorPageThatCannotOpenIsReported() {
+    Store(SettingKey::Snapshot, u"recorded before"_s);
+    StartedWindow window(programFolder.path());
+    window.dialogs.urlsOpen = false;
+    window.start(0.065, u"https://vendor.invalid/"_s);
+    QCOMPARE(window.dialogs.openedUrls, QList<QUrl>{QUrl(u"https://vendor.invalid/"_s)});
+    const QStringList reports = window.dialogs.errorReports();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(u"\r\nin Tarnwick2021/08/31.Form1.Form_Load at line 108\r\r"_s),
+             qPrintable(reports[0]));
+    // Start-up went on.
+    QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
 }
 
 QUILLMERE_TEST_MAIN(StartUpTest)

@@ -19,6 +19,8 @@ private slots:
     void failingOneLineTestSkipsItsAction();
     void failureInsideACalledOperationUsesTheCallersLine();
     void valueStepKeepsTheEarlierValue();
+    void locationLabels_data();
+    void locationLabels();
     void applicationTitle_data();
     void applicationTitle();
 };
@@ -111,6 +113,33 @@ void ErrorReportTest::valueStepKeepsTheEarlierValue() {
         122, [&] { return QStringLiteral("later"); }, source);
     QCOMPARE(source, u"later"_s);
     QCOMPARE(dialogs.errorReports().size(), 1);
+}
+
+void ErrorReportTest::locationLabels_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start-up") << LocationLabel::FormLoad
+                              << "in Tarnwick2021/08/31.Form1.Form_Load ";
+    QTest::newRow("add files") << LocationLabel::AddFiles
+                               << "in Tarnwick2021/08/31.Form1.PushButton1_Click ";
+    QTest::newRow("start converting")
+        << LocationLabel::StartConverting << "in Tarnwick2021/08/31.Form1.PushButton2_Click ";
+    QTest::newRow("add folder") << LocationLabel::AddFolder
+                                << "in Tarnwick2021/08/31.Form1.PushButton3_Click ";
+    QTest::newRow("browse, in Form2")
+        << LocationLabel::BrowseOutputFolder << "in Tarnwick2021/08/31.Form2.PushButton4_Click ";
+    QTest::newRow("clear list") << LocationLabel::ClearList
+                                << "in Tarnwick2021/08/31.Form1.PushButton7_Click ";
+    QTest::newRow("load samples") << LocationLabel::LoadSamples
+                                  << "in Tarnwick2021/08/31.Form1.PushButton8_Click ";
+    QTest::newRow("folder walk") << LocationLabel::FolderWalk
+                                 << "in DorrinTitle2021/08/31.AddFolder.GetSubDirectories2016 ";
+}
+
+void ErrorReportTest::locationLabels() {
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QCOMPARE(label, text);
 }
 
 void ErrorReportTest::applicationTitle_data() {

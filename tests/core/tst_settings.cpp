@@ -79,6 +79,16 @@ void SettingsTest::booleanReading_data() {
     QTest::newRow("zero") << "0" << 0;
     QTest::newRow("minus one") << "-1" << 1;
     QTest::newRow("real zero") << "0.0" << 0;
+    QTest::newRow("spaces around") << " 1 " << 1;
+    QTest::newRow("exponent") << "1e3" << 1;
+    QTest::newRow("fraction only") << ".5" << 1;
+    QTest::newRow("too small for a double") << "1e-400" << 0;
+    QTest::newRow("nan") << "nan" << -1;
+    QTest::newRow("NaN") << "NaN" << -1;
+    QTest::newRow("inf") << "inf" << -1;
+    QTest::newRow("minus inf") << "-inf" << -1;
+    QTest::newRow("infinity") << "infinity" << -1;
+    QTest::newRow("hexadecimal") << "0x10" << -1;
     QTest::newRow("word") << "yes" << -1;
     QTest::newRow("empty") << "" << -1;
 }

@@ -2,8 +2,6 @@
 
 #include "platform/Failure.h"
 
-#include <QGuiApplication>
-
 void ScriptedDialogs::record(const Shown& entry) {
     shown.append(entry);
     if (whileShown)
@@ -11,7 +9,7 @@ void ScriptedDialogs::record(const Shown& entry) {
 }
 
 void ScriptedDialogs::message(const QString& text, const QString& details) {
-    record({Kind::Message, QGuiApplication::applicationDisplayName(), text, details});
+    record({Kind::Message, applicationTitle(), text, details});
 }
 
 void ScriptedDialogs::errorReport(const QString& text) {
@@ -19,12 +17,12 @@ void ScriptedDialogs::errorReport(const QString& text) {
 }
 
 bool ScriptedDialogs::askYesNo(const QString& text) {
-    record({Kind::YesNo, QGuiApplication::applicationDisplayName(), text, {}});
+    record({Kind::YesNo, applicationTitle(), text, {}});
     return !yesNoAnswers.isEmpty() && yesNoAnswers.dequeue();
 }
 
 QString ScriptedDialogs::prompt(const QString& text, const QString& defaultAnswer) {
-    record({Kind::Prompt, QGuiApplication::applicationDisplayName(), text, defaultAnswer});
+    record({Kind::Prompt, applicationTitle(), text, defaultAnswer});
     return promptAnswers.isEmpty() ? QString() : promptAnswers.dequeue();
 }
 
@@ -44,9 +42,10 @@ QString ScriptedDialogs::chooseFolder(const QString& title, const QString& start
     return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
 }
 
-void ScriptedDialogs::openUrl(const QUrl& url) {
+bool ScriptedDialogs::openUrl(const QUrl& url) {
     openedUrls.append(url);
     record({Kind::OpenUrl, {}, url.toString(), {}});
+    return urlsOpen;
 }
 
 QList<ScriptedDialogs::Shown> ScriptedDialogs::ofKind(Kind kind) const {

@@ -30,13 +30,15 @@ public:
     QString prompt(const QString& text, const QString& defaultAnswer) override;
     QString openFiles(const QString& title, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 
     QQueue<bool> yesNoAnswers;
     QQueue<QString> promptAnswers;
     QQueue<QString> folderAnswers;
     // A file-dialog answer, or the failure number it raises.
     QQueue<std::variant<QString, FailureNumber>> openFilesAnswers;
+    // Whether the desktop finds something to open an address with.
+    bool urlsOpen = true;
 
     // Called while a message or an error report is "open", as a user could act then.
     std::function<void(const Shown&)> whileShown;
