@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <cstdlib>
 
@@ -84,14 +83,11 @@ void Form1::setProgramFolder(const QString& folder) {
     rowDrag_->setProgramFolder(folder);
 }
 
-bool Form1::longActionUnderWay() const {
-    return conversionBusy_ || pointer_.isBusy() || dropsUnderWay_ > 0;
-}
-
 void Form1::closeEvent(QCloseEvent* event) {
-    // A long action is suspended in the middle of its work, below this event: end the
-    // program here instead of unwinding through it. Every setting is already stored; a
-    // conversion run leaves nothing half-made behind.
+    // A long action (a conversion run, a folder add, a drop, the loading of the example
+    // files) is suspended in the middle of its work, below this event: end the program here
+    // instead of unwinding through it. Every setting is already stored; a conversion run
+    // leaves nothing half-made behind.
     if (longActionUnderWay()) {
         conversion_.abandonRun();
         std::_Exit(0);
@@ -194,8 +190,9 @@ void Form1::connectOutputFolderChoice() {
 
 void Form1::connectConversionRun() {
     connect(PushButton2, &QPushButton::clicked, this, [this] {
-        PushButton2_Click(conversionBusy_, {*jobs, *Option1, *Option2, *Text1, *ProgressBar1,
-                                            pointer_, dialogs_, conversion_});
+        PushButton2_Click(
+            longActions_.conversionBusy(),
+            {*jobs, *Option1, *Option2, *Text1, *ProgressBar1, pointer_, dialogs_, conversion_});
     });
 }
 
@@ -204,6 +201,7 @@ void Form1::connectFillingTheList() {
             [this] { PushButton1_Click(*jobs, dialogs_); });
     // The folder add's memory of the last chosen folder lives as long as the window.
     connect(PushButton3, &QPushButton::clicked, this, [this, lastFolder = QString()]() mutable {
+        const LongActions::Mark underWay(longActions_);
         PushButton3_Click(*jobs, dialogs_, pointer_, lastFolder);
     });
     // Queued, so the file manager's drag ends at once and does not wait for a long walk.
@@ -212,7 +210,7 @@ void Form1::connectFillingTheList() {
     connect(
         ListView1, &JobListView::filesDropped, this,
         [this](const QStringList& paths) {
-            const QScopedValueRollback<int> dropping(dropsUnderWay_, dropsUnderWay_ + 1);
+            const LongActions::Mark underWay(longActions_);
             ListView1_OLEDragDrop(*jobs, dialogs_, paths);
         },
         Qt::QueuedConnection);
@@ -220,14 +218,14 @@ void Form1::connectFillingTheList() {
 
 void Form1::connectEditingTheList() {
     connect(ListView1, &JobListView::keyDown, this, [this](int key) {
-        ListView1_KeyDown(*jobs, ListView1->selectedPosition(), pointer_, key);
+        ListView1_KeyDown(*jobs, ListView1->selectedPosition(), longActions_, key);
     });
     connect(ListView1, &JobListView::dblClick, this,
-            [this] { RemoveSelectedJob(*jobs, ListView1->selectedPosition(), pointer_); });
+            [this] { RemoveSelectedJob(*jobs, ListView1->selectedPosition(), longActions_); });
     connect(PushButton7, &QPushButton::clicked, this,
-            [this] { PushButton7_Click(*jobs, pointer_, dialogs_); });
+            [this] { PushButton7_Click(*jobs, longActions_, dialogs_); });
 
-    rowDrag_ = std::make_unique<RowDrag>(*ListView1, pointer_, programFolder_);
+    rowDrag_ = std::make_unique<RowDrag>(*ListView1, pointer_, longActions_, programFolder_);
     connect(ListView1, &JobListView::mouseDown, this, [this] { rowDrag_->ListView1_MouseDown(); });
     connect(ListView1, &JobListView::itemClick, this, [this] { rowDrag_->ListView1_ItemClick(); });
     connect(ListView1, &JobListView::mouseMove, this,
@@ -237,7 +235,7 @@ void Form1::connectEditingTheList() {
 
 void Form1::connectPointerFeedback() {
     // The list is left out: it shows a pointer of its own.
-    auto* hover = new HoverFeedback(pointer_, this);
+    auto* hover = new HoverFeedback(pointer_, longActions_, this);
     for (QWidget* button :
          {PushButton1, PushButton2, PushButton3, PushButton4, PushButton7, PushButton8})
         hover->addHandler(button, WindowPointer::Custom);
@@ -247,6 +245,8 @@ void Form1::connectPointerFeedback() {
 }
 
 void Form1::connectSampleFiles() {
-    connect(PushButton8, &QPushButton::clicked, this,
-            [this] { PushButton8_Click(*jobs, dialogs_, programFolder_); });
+    connect(PushButton8, &QPushButton::clicked, this, [this] {
+        const LongActions::Mark underWay(longActions_);
+        PushButton8_Click(*jobs, dialogs_, programFolder_);
+    });
 }

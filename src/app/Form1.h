@@ -2,6 +2,7 @@
 
 #include "app/SkinEngine.h"
 #include "convert/ConversionSession.h"
+#include "core/LongActions.h"
 #include "platform/WindowPointer.h"
 
 #include <QWidget>
@@ -37,8 +38,10 @@ public:
     // Places the window in the middle of its screen (before it is first shown).
     void centerOnScreen();
 
-    // True while a conversion run, a folder walk or a drop on the list is under way.
-    bool longActionUnderWay() const;
+    // True while a conversion run, a folder add, a drop or the loading of the example files
+    // is under way (or the busy pointer shows): then closing the window ends the program at
+    // once, and the list refuses removals.
+    bool longActionUnderWay() const { return longActions_.underWay(); }
 
     Dialogs& dialogs() const { return dialogs_; }
     WindowPointer& pointer() { return pointer_; }
@@ -80,11 +83,7 @@ private:
     Dialogs& dialogs_;
     WindowPointer pointer_;
     QString programFolder_;
+    LongActions longActions_{pointer_};
     std::unique_ptr<RowDrag> rowDrag_;
-    // Set while a conversion run is under way, so that a second click returns at once.
-    bool conversionBusy_ = false;
     ConversionSession conversion_;
-    // The drops on the list under way: a drop hands control to the window as it goes, so
-    // another may start inside it.
-    int dropsUnderWay_ = 0;
 };

@@ -6,10 +6,12 @@
 #include <QObject>
 
 class QWidget;
+class LongActions;
 
-// One hover handler: the window's pointer takes the value, unless the window is busy (its
-// pointer is the busy one), which only the long actions set and take away.
-void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value);
+// One hover handler: the window's pointer takes the value, unless a long action is under
+// way (which alone sets and takes away the busy pointer).
+void ShowPointerOnHover(WindowPointer& pointer, const LongActions& longActions,
+                        WindowPointer::Shape value);
 
 // The hover handlers of the main window's controls: moving the pointer over a control that
 // has a handler runs it with that control's value. A move over a control without a handler
@@ -18,7 +20,7 @@ void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value);
 class HoverFeedback : public QObject {
     Q_OBJECT
 public:
-    HoverFeedback(WindowPointer& pointer, QObject* parent);
+    HoverFeedback(WindowPointer& pointer, const LongActions& longActions, QObject* parent);
 
     // Gives the control a hover handler that shows value; turns its mouse tracking on.
     void addHandler(QWidget* control, WindowPointer::Shape value);
@@ -28,5 +30,6 @@ protected:
 
 private:
     WindowPointer& pointer_;
+    const LongActions& longActions_;
     QHash<const QObject*, WindowPointer::Shape> values_;
 };

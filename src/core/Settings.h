@@ -18,6 +18,7 @@ inline const QString Snapshot = QStringLiteral("Snapshot");
 } // namespace SettingKey
 
 // The stored text when the key exists (an empty text included), otherwise the default.
+// Throws a failure when the store cannot be read or is damaged.
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue);
 

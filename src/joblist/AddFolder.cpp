@@ -42,13 +42,11 @@ void PushButton3_Click(JobListModel& jobs, Dialogs& dialogs, WindowPointer& poin
         SaveSetting(kSettingsApplication, kSettingsSection, key, value);
     };
 
+    // A store that cannot be read is reported, and the prompt still comes.
+    QString extension;
+    steps.run(100, [&] { extension = setting(SettingKey::Extension, QStringLiteral("flv")); });
     const QString answer = steps.value(
-        100,
-        [&] {
-            return dialogs.prompt(kExtensionPromptText,
-                                  setting(SettingKey::Extension, QStringLiteral("flv")));
-        },
-        QString());
+        100, [&] { return dialogs.prompt(kExtensionPromptText, extension); }, QString());
     if (steps.testOrEnter(100, [&] { return !answer.isEmpty(); }))
         steps.run(100, [&] { save(SettingKey::Extension, answer); });
     if (steps.testOrSkip(102, [&] { return answer.isEmpty(); }))

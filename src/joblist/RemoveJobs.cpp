@@ -1,12 +1,12 @@
 #include "joblist/RemoveJobs.h"
 
 #include "core/LocationLabels.h"
+#include "core/LongActions.h"
 #include "core/ProtectedSteps.h"
 #include "joblist/JobListModel.h"
-#include "platform/WindowPointer.h"
 
-void RemoveSelectedJob(JobListModel& jobs, int selectedPosition, const WindowPointer& pointer) {
-    if (pointer.isBusy())
+void RemoveSelectedJob(JobListModel& jobs, int selectedPosition, const LongActions& longActions) {
+    if (longActions.underWay())
         return;
     if (jobs.JobCount() == 0)
         return;
@@ -16,16 +16,16 @@ void RemoveSelectedJob(JobListModel& jobs, int selectedPosition, const WindowPoi
     jobs.RemoveJob(selectedPosition);
 }
 
-void ListView1_KeyDown(JobListModel& jobs, int selectedPosition, const WindowPointer& pointer,
+void ListView1_KeyDown(JobListModel& jobs, int selectedPosition, const LongActions& longActions,
                        int key) {
     if (key == Qt::Key_Delete)
-        RemoveSelectedJob(jobs, selectedPosition, pointer);
+        RemoveSelectedJob(jobs, selectedPosition, longActions);
 }
 
-void PushButton7_Click(JobListModel& jobs, const WindowPointer& pointer, Dialogs& dialogs) {
+void PushButton7_Click(JobListModel& jobs, const LongActions& longActions, Dialogs& dialogs) {
     ProtectedSteps steps(dialogs, LocationLabel::ClearList);
     steps.run(100, [&] {
-        if (!pointer.isBusy())
+        if (!longActions.underWay())
             jobs.ClearJobs();
     });
 }

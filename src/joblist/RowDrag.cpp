@@ -1,5 +1,6 @@
 #include "joblist/RowDrag.h"
 
+#include "core/LongActions.h"
 #include "core/SharedTexts.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
@@ -16,9 +17,10 @@ int PointerScreenHeight() {
 
 } // namespace
 
-RowDrag::RowDrag(JobListView& list, WindowPointer& windowPointer, QString programFolder)
-    : list_(list), windowPointer_(windowPointer), programFolder_(std::move(programFolder)),
-      screenHeight_(PointerScreenHeight) {}
+RowDrag::RowDrag(JobListView& list, WindowPointer& windowPointer, const LongActions& longActions,
+                 QString programFolder)
+    : list_(list), windowPointer_(windowPointer), longActions_(longActions),
+      programFolder_(std::move(programFolder)), screenHeight_(PointerScreenHeight) {}
 
 int RowDrag::movingPosition() const {
     return movingRow_.isValid() ? movingRow_.row() + 1 : 0;
@@ -42,7 +44,7 @@ void RowDrag::ListView1_ItemClick() {
 
 void RowDrag::ListView1_MouseMove(const QPoint& viewportPoint) {
     // The list's part of the hover feedback, whether drag mode is on or off.
-    if (!windowPointer_.isBusy())
+    if (!longActions_.underWay())
         windowPointer_.set(WindowPointer::Default);
     if (dragMode_)
         dragStep(viewportPoint);

@@ -7,6 +7,7 @@
 #include <utility>
 
 class JobListView;
+class LongActions;
 class WindowPointer;
 
 // Reordering the job list by dragging with the pointer: a row click picks up the selected
@@ -21,7 +22,8 @@ public:
     static constexpr int kScrollUpBelow = 305;
     static constexpr int kScrollDownAbove = 364;
 
-    RowDrag(JobListView& list, WindowPointer& windowPointer, QString programFolder);
+    RowDrag(JobListView& list, WindowPointer& windowPointer, const LongActions& longActions,
+            QString programFolder);
 
     // The folder that holds "drag.ico".
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
@@ -46,6 +48,7 @@ private:
 
     JobListView& list_;
     WindowPointer& windowPointer_;
+    const LongActions& longActions_;
     QString programFolder_;
     ScreenHeightSource screenHeight_;
     bool dragMode_ = false;

@@ -6,6 +6,7 @@
 #include "convert/TranscoderFile.h"
 #include "core/Settings.h"
 #include "joblist/JobListModel.h"
+#include "joblist/JobListView.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -18,12 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const char* const kCloseDuringRun = "--close-during-run";
+const char* const kCloseDuring = "--close-during";
 
 QByteArray Content(const QString& path) {
     QFile file(path);
@@ -50,6 +53,47 @@ int CloseDuringRun(const QString& source) {
     return 3; // only reached when closing did not end the program
 }
 
+// The child side of the closing tests of the other long actions: starts the action on the
+// path and closes the window from the first event that the action lets the window handle.
+int CloseDuring(const QString& action, const QString& path) {
+    ScriptedDialogs dialogs;
+    Form1 window(dialogs);
+    if (action == u"sample load"_s)
+        window.setProgramFolder(path);
+    Form_Load(window, DefaultStartUpEnvironment(window));
+    window.show();
+    dialogs.promptAnswers.enqueue(u"flv"_s);
+    dialogs.folderAnswers.enqueue(path);
+    // Asked only when the load went on after the window had closed.
+    dialogs.yesNoAnswers.enqueue(false);
+    // Handled at the first turn of the event loop that the action gives the window.
+    const auto closeFromTheAction = [&] {
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    };
+    if (action == u"drop"_s) {
+        QTimer::singleShot(0, &window, [&] {
+            emit window.ListView1->filesDropped({path});
+            // The drop itself runs from the event queue: a timer's close comes in from
+            // outside it, as the window system's does.
+            QTimer::singleShot(1, &window, &QWidget::close);
+        });
+    } else if (action == u"folder add"_s) {
+        QTimer::singleShot(0, &window, [&] {
+            closeFromTheAction();
+            window.PushButton3->click();
+        });
+    } else {
+        QTimer::singleShot(0, &window, [&] {
+            closeFromTheAction();
+            window.PushButton8->click();
+        });
+    }
+    QApplication::exec();
+    std::printf("went on after closing: %d rows, %d questions\n", window.jobs->JobCount(),
+                int(dialogs.ofKind(ScriptedDialogs::Kind::YesNo).size()));
+    return 3;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -58,6 +102,8 @@ private slots:
     void init() { Fixtures::ClearSettings(); }
     void convertsTheSamplesFromTheRealWindow();
     void closingDuringARunEndsTheProgramAtOnce();
+    void closingDuringOtherLongActionsEndsTheProgramAtOnce_data();
+    void closingDuringOtherLongActionsEndsTheProgramAtOnce();
 };
 
 void MainWindowTest::convertsTheSamplesFromTheRealWindow() {
@@ -136,12 +182,58 @@ void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
              u"False"_s);
 }
 
+void MainWindowTest::closingDuringOtherLongActionsEndsTheProgramAtOnce_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a drop's walk") << "drop";
+    QTest::newRow("a folder add") << "folder add";
+    QTest::newRow("the sample load's unscrambling") << "sample load";
+}
+
+void MainWindowTest::closingDuringOtherLongActionsEndsTheProgramAtOnce() {
+    QFETCH(QString, action);
+    QTemporaryDir dir;
+    QString path = dir.path();
+    if (action == u"sample load"_s) {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(Fixtures::WriteFile(dir.filePath(u"Samples/sample %1.flv"_s.arg(i))));
+    } else {
+        // Enough folders and files that the walk and the adding take many steps.
+        for (int folder = 0; folder < 60; ++folder)
+            for (int file = 0; file < 30; ++file)
+                QVERIFY(Fixtures::WriteFile(
+                    dir.filePath(u"f%1/g/clip %2.flv"_s.arg(folder).arg(file))));
+    }
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kCloseDuring), action, path});
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForFinished(60000), "the program did not end when its window was closed");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+
+    // What the child stored before closing is intact.
+    if (action == u"folder add"_s) {
+        QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, {}),
+                 u"flv"_s);
+        QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolder, {}),
+                 path);
+    }
+    QVERIFY(!GetSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, {})
+                 .isEmpty());
+}
+
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && qstrcmp(argv[1], kCloseDuringRun) == 0) {
         QApplication app(argc, argv);
         return CloseDuringRun(QFile::decodeName(argv[2]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], kCloseDuring) == 0) {
+        QApplication app(argc, argv);
+        return CloseDuring(QString::fromUtf8(argv[2]), QFile::decodeName(argv[3]));
     }
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"config"_s)));

@@ -68,6 +68,7 @@ private slots:
     void vendorPageOpensAboutOnceInAHundredStarts();
     void vendorPageNeedsAnAddress();
     void vendorPageThatCannotOpenIsReported();
+    void damagedStoreIsReported();
 
 private:
     QTemporaryDir programFolder;
@@ -189,7 +190,7 @@ void StartUpTest::emptySampleFolderIsRecordedAgainAtTheSecondTest() {
 
 void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
     QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/a.flv"_s)));
-    // A folder where the settings file belongs: reads give defaults, writes fail.
+    // A folder where the settings file belongs: every read and write fails.
     const QString settingsFile = Fixtures::SettingsFilePath();
     QFile::remove(settingsFile);
     QVERIFY(QDir().mkpath(settingsFile));
@@ -199,9 +200,20 @@ void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
 
     QCOMPARE(window.recordings, 2);
     const QStringList reports = window.dialogs.errorReports();
-    QVERIFY(reports.size() >= 2);
-    QVERIFY2(reports[0].contains(u"Form_Load at line 110"_s), qPrintable(reports[0]));
-    QVERIFY2(reports[1].contains(u"Form_Load at line 130"_s), qPrintable(reports[1]));
+    // Each test reads the store and enters the recording, which cannot write; the output
+    // folder and the options cannot be read either.
+    const QList<QPair<QString, int>> expected{
+        {u"read"_s, 110}, {u"written"_s, 110}, {u"read"_s, 130}, {u"written"_s, 130},
+        {u"read"_s, 136}, {u"read"_s, 138},    {u"read"_s, 140}};
+    QCOMPARE(reports.size(), expected.size());
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        QVERIFY2(reports[i].startsWith(u"The settings file "_s + settingsFile + u" cannot be "_s +
+                                       expected[i].first +
+                                       u"\r\nin Tarnwick2021/08/31.Form1."_s
+                                       u"Form_Load at line "_s +
+                                       QString::number(expected[i].second) + u"\r\r"_s),
+                 qPrintable(reports[i]));
+    QVERIFY(window.form.Text1->text().isEmpty());
     // Start-up still finished.
     QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
     QVERIFY(window.form.Frame2->isEnabled());
@@ -271,6 +283,20 @@ void StartUpTest::vendorPageThatCannotOpenIsReported() {
              qPrintable(reports[0]));
     // Start-up went on.
     QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
+}
+
+void StartUpTest::damagedStoreIsReported() {
+    QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/a.flv"_s)));
+    QVERIFY(Fixtures::WriteFile(Fixtures::SettingsFilePath(),
+                                "[Quillmere]\nOutput Folder=/srv/out/\n[Quill\n"));
+    StartedWindow window(programFolder.path());
+    window.start();
+    const QStringList reports = window.dialogs.errorReports();
+    QVERIFY(!reports.isEmpty());
+    QVERIFY2(reports[0].startsWith(u"The settings file "_s + Fixtures::SettingsFilePath() +
+                                   u" is damaged and cannot be read\r\n"_s
+                                   u"in Tarnwick2021/08/31.Form1.Form_Load at line 110\r\r"_s),
+             qPrintable(reports[0]));
 }
 
 QUILLMERE_TEST_MAIN(StartUpTest)

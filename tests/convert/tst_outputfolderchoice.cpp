@@ -194,13 +194,17 @@ void OutputFolderChoiceTest::storeThatCannotBeWritten() {
     QTest::mouseClick(form->Option2, Qt::LeftButton);
     QVERIFY(QDir().rmdir(file));
 
-    // The browse button reports its failing step and still fills the box; the box's and
-    // the option's own handlers tell the failure in a plain message and keep working.
+    // The browse button reports its failing steps (the read of the last folder and the
+    // write) and still fills the box; the box's and the option's own handlers tell the
+    // failure in a plain message and keep working.
     const QStringList reports = dialogs->errorReports();
-    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.size(), 2);
+    QVERIFY2(reports[0].contains(u"cannot be read\r\n"_s + LocationLabel::BrowseOutputFolder +
+                                 u"at line 100\r\r"_s),
+             qPrintable(reports[0]));
     QVERIFY2(
-        reports[0].contains(u"\r\n"_s + LocationLabel::BrowseOutputFolder + u"at line 104\r\r"_s),
-        qPrintable(reports[0]));
+        reports[1].contains(u"\r\n"_s + LocationLabel::BrowseOutputFolder + u"at line 104\r\r"_s),
+        qPrintable(reports[1]));
     QCOMPARE(form->Text1->text(), u"/chosen/"_s);
     const QStringList messages = dialogs->messages();
     QCOMPARE(messages.size(), 2);

@@ -5,11 +5,54 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const char* const kUnprivilegedStore = "QUILLMERE_TEST_UNPRIVILEGED_STORE";
+
+// The unprivileged side: reads and writes the store in the given folder and prints what
+// each gave.
+int ReadAndWrite(const QString& folder) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    try {
+        std::printf("read %s\n", qPrintable(GetSetting(kSettingsApplication, kSettingsSection,
+                                                       SettingKey::OutputFolder, u"<default>"_s)));
+    } catch (const Failure& failure) {
+        std::printf("read failed %d %s\n", int(failure.number()),
+                    qPrintable(failure.description()));
+    }
+    try {
+        SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"mp4"_s);
+        std::printf("written\n");
+    } catch (const Failure& failure) {
+        std::printf("write failed %d %s\n", int(failure.number()),
+                    qPrintable(failure.description()));
+    }
+    return 0;
+}
+
+QByteArray FileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class SettingsTest : public QObject {
     Q_OBJECT
+public:
+    SettingsTest() {
+        const QString folder = qEnvironmentVariable(kUnprivilegedStore);
+        if (!folder.isEmpty())
+            std::exit(ReadAndWrite(folder));
+    }
+
 private slots:
     void init() { Fixtures::ClearSettings(); }
     void absentGivesTheDefault();
@@ -21,6 +64,10 @@ private slots:
     void booleanReading_data();
     void booleanReading();
     void unwritableStoreFails();
+    void unreadableStoreIsReported();
+    void damagedStoreIsReported_data();
+    void damagedStoreIsReported();
+    void writeIntoADamagedStoreIsStored();
 };
 
 void SettingsTest::absentGivesTheDefault() {
@@ -119,6 +166,61 @@ void SettingsTest::unwritableStoreFails() {
     }
     QDir(file).removeRecursively();
     QVERIFY(failed);
+}
+
+void SettingsTest::unreadableStoreIsReported() {
+    // A store that its owner may neither read nor write; the tests run as root, who may, so
+    // the store is used by a copy of this program as an unprivileged user.
+    QTemporaryDir folder;
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::WriteOther | QFile::ExeOther));
+    const QString file = folder.filePath(u"Halvenor.ini"_s);
+    const QByteArray content = "[Quillmere]\nOutput Folder=/srv/out/\n";
+    QVERIFY(Fixtures::WriteFile(file, content));
+    const QByteArray native = QFile::encodeName(file);
+    QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(native.constData(), 0), 0);
+    qputenv(kUnprivilegedStore, QFile::encodeName(folder.path()));
+    QByteArray output;
+    const int exitCode =
+        Fixtures::RunUnprivileged(QCoreApplication::applicationFilePath(), {}, &output);
+    qunsetenv(kUnprivilegedStore);
+    ::chmod(native.constData(), 0600);
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(output.contains("read failed 75 The settings file " + native + " cannot be read\n"),
+             output.constData());
+    QVERIFY2(
+        output.contains("write failed 75 The settings file " + native + " cannot be written\n"),
+        output.constData());
+    QCOMPARE(FileContent(file), content);
+}
+
+void SettingsTest::damagedStoreIsReported_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("unclosed section") << QByteArray("[Quillmere]\nOption1=True\n[Quill\n");
+    QTest::newRow("not text") << QByteArray("\x89PNG\r\n\x1a\n\0\0[\0", 12);
+    QTest::newRow("words without keys") << QByteArray("just some words\n");
+}
+
+void SettingsTest::damagedStoreIsReported() {
+    QFETCH(QByteArray, content);
+    QVERIFY(Fixtures::WriteFile(Fixtures::SettingsFilePath(), content));
+    try {
+        GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Option1, u"1"_s);
+        QFAIL("a damaged store was read as if it were sound");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.description(), u"The settings file "_s + Fixtures::SettingsFilePath() +
+                                            u" is damaged and cannot be read"_s);
+    }
+}
+
+void SettingsTest::writeIntoADamagedStoreIsStored() {
+    QVERIFY(Fixtures::WriteFile(Fixtures::SettingsFilePath(), "[Quillmere\nSnapshot=abc\n"));
+    SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"mp4"_s);
+    QVERIFY(FileContent(Fixtures::SettingsFilePath()).contains("\nExtension=mp4\n"));
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, {}),
+             u"mp4"_s);
 }
 
 QUILLMERE_TEST_MAIN(SettingsTest)

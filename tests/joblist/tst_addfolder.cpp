@@ -294,7 +294,7 @@ void AddFolderTest::addsAgainWhatIsListed() {
 void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
     QTemporaryDir root;
     QVERIFY(MakeTree(root.path(), {u"x.flv"_s, u"sub/y.flv"_s}));
-    // A folder where the settings file should be makes every write fail.
+    // A folder where the settings file should be makes every read and write fail.
     const QString store = Fixtures::SettingsFilePath();
     QFile::remove(store);
     QVERIFY(QDir().mkpath(store));
@@ -302,9 +302,10 @@ void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
 
     click(u"flv"_s, root.path());
     const QStringList reports = dialogs.errorReports();
-    QCOMPARE(reports.size(), 3);
+    // The reads of the extension and of the last folder, and the three writes.
+    QCOMPARE(reports.size(), 5);
     for (int i = 0; i < reports.size(); ++i) {
-        const int line = QList<int>{100, 104, 334}.at(i);
+        const int line = QList<int>{100, 100, 104, 106, 334}.at(i);
         QVERIFY2(reports.at(i).contains(LocationLabel::AddFolder + u"at line "_s +
                                         QString::number(line) + u"\r\r"_s),
                  qPrintable(reports.at(i)));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/WindowPointer.h"
+
+// The window's one answer to "is a long action under way": a conversion run (from its busy
+// flag being set to its being cleared), a folder add, a drop or the loading of the example
+// files (each marks itself for as long as it runs), or anything that shows the busy
+// pointer. Removing and clearing rows, the pointer reactions and closing the window all ask
+// this one question.
+class LongActions {
+public:
+    explicit LongActions(const WindowPointer& pointer) : pointer_(pointer) {}
+    LongActions(const LongActions&) = delete;
+    LongActions& operator=(const LongActions&) = delete;
+
+    bool underWay() const { return conversionBusy_ || marks_ > 0 || pointer_.isBusy(); }
+
+    // The conversion run's busy flag: the run sets it first and clears it last, and a second
+    // "Start Converting" returns at once while it is set.
+    bool& conversionBusy() { return conversionBusy_; }
+
+    // Marks a long action under way for as long as the mark lives; marks may nest (a drop
+    // during a conversion run).
+    class Mark {
+    public:
+        explicit Mark(LongActions& actions) : actions_(actions) { ++actions_.marks_; }
+        ~Mark() { --actions_.marks_; }
+        Mark(const Mark&) = delete;
+        Mark& operator=(const Mark&) = delete;
+
+    private:
+        LongActions& actions_;
+    };
+
+private:
+    const WindowPointer& pointer_;
+    bool conversionBusy_ = false;
+    int marks_ = 0;
+};
