@@ -2,7 +2,6 @@
 
 #include "BuildConfig.h"
 #include "app/Form1.h"
-#include "joblist/DropFiles.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -153,5 +152,5 @@ void OpenCommandLinePaths(Form1& form, const QStringList& arguments) {
             paths.append(path);
     }
     if (!paths.isEmpty())
-        ListView1_OLEDragDrop(*form.jobs, form.dialogs(), paths);
+        form.dropFiles(paths);
 }

@@ -83,6 +83,11 @@ void Form1::setProgramFolder(const QString& folder) {
     rowDrag_->setProgramFolder(folder);
 }
 
+void Form1::dropFiles(const QStringList& paths) {
+    const LongActions::Mark underWay(longActions_);
+    ListView1_OLEDragDrop(*jobs, dialogs_, paths);
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
     // A long action (a conversion run, a folder add, a drop, the loading of the example
     // files) is suspended in the middle of its work, below this event: end the program here
@@ -209,11 +214,7 @@ void Form1::connectFillingTheList() {
     // program at once.
     connect(
         ListView1, &JobListView::filesDropped, this,
-        [this](const QStringList& paths) {
-            const LongActions::Mark underWay(longActions_);
-            ListView1_OLEDragDrop(*jobs, dialogs_, paths);
-        },
-        Qt::QueuedConnection);
+        [this](const QStringList& paths) { dropFiles(paths); }, Qt::QueuedConnection);
 }
 
 void Form1::connectEditingTheList() {

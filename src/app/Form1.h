@@ -5,6 +5,7 @@
 #include "core/LongActions.h"
 #include "platform/WindowPointer.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -42,6 +43,9 @@ public:
     // is under way (or the busy pointer shows): then closing the window ends the program at
     // once, and the list refuses removals.
     bool longActionUnderWay() const { return longActions_.underWay(); }
+
+    // Adds files and folders as a drop on the list does, as a long action of the window.
+    void dropFiles(const QStringList& paths);
 
     Dialogs& dialogs() const { return dialogs_; }
     WindowPointer& pointer() { return pointer_; }
