@@ -53,8 +53,9 @@ StartUpEnvironment DefaultStartUpEnvironment(const Form1& form) {
     environment.random = [generator = QRandomGenerator(secondsSinceMidnight)]() mutable {
         return generator.generateDouble();
     };
-    const QString programFolder = form.programFolder();
-    environment.recordSampleFiles = [programFolder] { RecordSampleFiles(programFolder); };
+    environment.recordSampleFiles = [programFolder = form.programFolder()] {
+        RecordSampleFiles(programFolder);
+    };
     return environment;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPollsBeforeCounter = 50;
 constexpr int kPollsPerAdvance = 150;
-constexpr qsizetype kOutputKept = 16 * 1024;
+constexpr qsizetype kOutputKept = qsizetype{16} * 1024;
 constexpr int kTailLines = 20;
 
 int RoundHalfEven(double value) {

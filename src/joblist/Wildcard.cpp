@@ -42,31 +42,48 @@ char16_t AsciiLower(QChar c) {
     return code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code;
 }
 
+// The end of the run of digits that starts at from.
+qsizetype DigitRunEnd(QStringView text, qsizetype from) {
+    while (from < text.size() && text[from].isDigit())
+        ++from;
+    return from;
+}
+
+// The first position in [from, end) that holds no zero digit.
+qsizetype SkipLeadingZeros(QStringView text, qsizetype from, qsizetype end) {
+    while (from < end && text[from].digitValue() == 0)
+        ++from;
+    return from;
+}
+
+// Compares the runs of digits that start at a[i] and b[j] by their values, leading zeros
+// left aside, and moves i and j past them.
+int CompareDigitRuns(QStringView a, qsizetype& i, QStringView b, qsizetype& j) {
+    const qsizetype endA = DigitRunEnd(a, i);
+    const qsizetype endB = DigitRunEnd(b, j);
+    const qsizetype startA = SkipLeadingZeros(a, i, endA);
+    const qsizetype startB = SkipLeadingZeros(b, j, endB);
+    i = endA;
+    j = endB;
+    const qsizetype length = endA - startA;
+    if (length != endB - startB)
+        return length < endB - startB ? -1 : 1;
+    // By digit value, so that runs in different scripts of digits compare as numbers.
+    for (qsizetype k = 0; k < length; ++k) {
+        const int da = a[startA + k].digitValue();
+        const int db = b[startB + k].digitValue();
+        if (da != db)
+            return da < db ? -1 : 1;
+    }
+    return 0;
+}
+
 int CompareNatural(QStringView a, QStringView b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype si = i, sj = j;
-            while (si < a.size() && a[si].isDigit() && a[si].digitValue() == 0)
-                ++si;
-            while (sj < b.size() && b[sj].isDigit() && b[sj].digitValue() == 0)
-                ++sj;
-            qsizetype ei = si, ej = sj;
-            while (ei < a.size() && a[ei].isDigit())
-                ++ei;
-            while (ej < b.size() && b[ej].isDigit())
-                ++ej;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj ? -1 : 1;
-            // By digit value, so that runs in different scripts of digits compare as numbers.
-            for (qsizetype k = 0; k < ei - si; ++k) {
-                const int da = a[si + k].digitValue();
-                const int db = b[sj + k].digitValue();
-                if (da != db)
-                    return da < db ? -1 : 1;
-            }
-            i = ei;
-            j = ej;
+            if (const int order = CompareDigitRuns(a, i, b, j))
+                return order;
             continue;
         }
         const QChar ca = a[i].toCaseFolded();

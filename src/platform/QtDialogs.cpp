@@ -38,7 +38,8 @@ protected:
         if (files.isEmpty() || (files.size() == 1 && QFileInfo(files.first()).isDir()))
             QFileDialog::accept();
         else
-            QDialog::accept();
+            // Files are taken as they are, past the file dialog's own checks.
+            QDialog::accept(); // NOLINT(bugprone-parent-virtual-call)
     }
 };
 

@@ -12,7 +12,7 @@ namespace {
 constexpr qsizetype kBytesPerEventPump = 4096;
 
 QByteArray KeyBytes(const QString& key) {
-    const QByteArray bytes = key.toUtf8();
+    QByteArray bytes = key.toUtf8();
     if (bytes.isEmpty())
         throw Failure(FailureNumber::InvalidCall, QStringLiteral("Invalid procedure call"));
     return bytes;
