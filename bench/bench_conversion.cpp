@@ -3,9 +3,9 @@
 // The rounds alternate the two, so that a change in the machine's load hits both alike.
 //
 //   bench_conversion [rounds]        (default 5)
-#include "BenchDialogs.h"
 #include "BenchSupport.h"
-#include "BuildConfig.h"
+#include "Fixtures.h"
+#include "ScriptedDialogs.h"
 #include "app/Form1.h"
 #include "convert/ConversionRun.h"
 #include "convert/EmbeddedTranscoder.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
@@ -37,37 +36,6 @@ QString FlvFolder() {
     return Bench::CacheFolder() + QStringLiteral("/conversion-%1x%2s").arg(kFiles).arg(kSeconds);
 }
 
-bool MakeFlv(const QString& path, int index) {
-    const QString tone = QString::number(220 + 10 * index);
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedChannels);
-    ffmpeg.start(QString::fromUtf8(BuildConfig::kTranscoderSource),
-                 {QStringLiteral("-hide_banner"),
-                  QStringLiteral("-loglevel"),
-                  QStringLiteral("error"),
-                  QStringLiteral("-nostdin"),
-                  QStringLiteral("-y"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=160x120:rate=15:duration=%1").arg(kSeconds),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=%1:duration=%2").arg(tone).arg(kSeconds),
-                  QStringLiteral("-c:v"),
-                  QStringLiteral("flv1"),
-                  QStringLiteral("-c:a"),
-                  QStringLiteral("adpcm_swf"),
-                  QStringLiteral("-ar"),
-                  QStringLiteral("22050"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("flv"),
-                  path});
-    return ffmpeg.waitForFinished(-1) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
-}
-
 // The source files, made once and kept in the cache folder; a marker file says they are
 // complete.
 QStringList SourceFiles() {
@@ -81,7 +49,7 @@ QStringList SourceFiles() {
     std::printf("Making %d FLV files of %g s in %s\n", kFiles, kSeconds, qPrintable(folder));
     QDir().mkpath(folder);
     for (int i = 0; i < kFiles; ++i) {
-        if (!MakeFlv(paths.at(i), i)) {
+        if (!Fixtures::MakeFlv(paths.at(i), kSeconds, true, 220 + 10 * i)) {
             std::fprintf(stderr, "Could not make %s\n", qPrintable(paths.at(i)));
             return {};
         }
@@ -127,17 +95,22 @@ template <typename Action> Timing Measure(Action&& action) {
 }
 
 // A: "Start Converting" clicked on the window.
-Timing RunThroughWindow(Form1& form, BenchDialogs& dialogs, const QString& outputFolder) {
-    dialogs.clear();
+Timing RunThroughWindow(Form1& form, ScriptedDialogs& dialogs, const QString& outputFolder) {
+    dialogs.shown.clear();
     form.Option1->setChecked(true);
     form.Text1->setText(outputFolder);
     const Timing elapsed = Measure([&] { form.PushButton2->click(); });
     if (dialogs.messages() != QStringList{QStringLiteral("Done.")} ||
-        !dialogs.errorReports().isEmpty())
+        !dialogs.errorReports().isEmpty()) {
+        QStringList details;
+        for (const ScriptedDialogs::Shown& shown : dialogs.ofKind(ScriptedDialogs::Kind::Message))
+            if (!shown.details.isEmpty())
+                details.append(shown.details);
         std::fprintf(stderr, "The run reported: %s %s %s\n",
                      qPrintable(dialogs.messages().join(QLatin1Char('|'))),
                      qPrintable(dialogs.errorReports().join(QLatin1Char('|'))),
-                     qPrintable(dialogs.lastDetails()));
+                     qPrintable(details.join(QLatin1Char('|'))));
+    }
     return elapsed;
 }
 
@@ -195,7 +168,7 @@ int main(int argc, char* argv[]) {
     if (sources.isEmpty())
         return 1;
 
-    BenchDialogs dialogs;
+    ScriptedDialogs dialogs;
     Form1 form(dialogs, EmbeddedTranscoderBytes);
     form.jobs->AddJobs(sources);
     form.show();

@@ -12,9 +12,9 @@
 //   find ROOT -type f -iname '*.flv' ! -name '~*' ! ( -name '.*' -perm -u=w )
 // The drop takes every file by the same rules, so its rows are compared with that find less
 // the -iname test.
-#include "BenchDialogs.h"
 #include "BenchSupport.h"
 #include "EventLoopGaps.h"
+#include "ScriptedDialogs.h"
 #include "app/Form1.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
@@ -173,9 +173,9 @@ struct Watch {
     double processorAtStart = 0;
 };
 
-void StartWatching(Form1& form, BenchDialogs& dialogs, Watch& watch) {
+void StartWatching(Form1& form, ScriptedDialogs& dialogs, Watch& watch) {
     form.jobs->ClearJobs();
-    dialogs.clear();
+    dialogs.shown.clear();
     QApplication::processEvents();
     Bench::ResetPeakMemory();
     watch.timer.start();
@@ -183,7 +183,7 @@ void StartWatching(Form1& form, BenchDialogs& dialogs, Watch& watch) {
     watch.gaps.start();
 }
 
-FolderAddOutcome StopWatching(Form1& form, BenchDialogs& dialogs, Watch& watch,
+FolderAddOutcome StopWatching(Form1& form, ScriptedDialogs& dialogs, Watch& watch,
                               const char* action) {
     watch.gaps.stop();
     FolderAddOutcome outcome;
@@ -202,7 +202,9 @@ FolderAddOutcome StopWatching(Form1& form, BenchDialogs& dialogs, Watch& watch,
 }
 
 // A: "Add All FLV File(s) In Folder" clicked, answered with "flv" and the tree's root.
-FolderAddOutcome RunFolderAdd(Form1& form, BenchDialogs& dialogs) {
+FolderAddOutcome RunFolderAdd(Form1& form, ScriptedDialogs& dialogs, const QString& root) {
+    dialogs.promptAnswers.enqueue(QStringLiteral("flv"));
+    dialogs.folderAnswers.enqueue(root);
     Watch watch;
     StartWatching(form, dialogs, watch);
     form.PushButton3->click();
@@ -210,7 +212,7 @@ FolderAddOutcome RunFolderAdd(Form1& form, BenchDialogs& dialogs) {
 }
 
 // The tree's root dropped on the list as a file manager drops it, until the last row is in.
-FolderAddOutcome RunDrop(Form1& form, BenchDialogs& dialogs, const QString& root) {
+FolderAddOutcome RunDrop(Form1& form, ScriptedDialogs& dialogs, const QString& root) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(root)});
     QWidget* list = form.ListView1->viewport();
@@ -256,9 +258,7 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("-u=w"), QStringLiteral(")")};
     const QString findOutput = environment.path(QStringLiteral("find-output"));
 
-    BenchDialogs dialogs;
-    dialogs.setPromptAnswer(QStringLiteral("flv"));
-    dialogs.setFolderAnswer(root);
+    ScriptedDialogs dialogs;
     Form1 form(dialogs);
     form.show();
     while (!form.windowHandle() || !form.windowHandle()->isExposed())
@@ -275,11 +275,11 @@ int main(int argc, char* argv[]) {
         // Every other round B goes first, so that neither side always follows the other.
         Timing find;
         if (round % 2) {
-            last = RunFolderAdd(form, dialogs);
+            last = RunFolderAdd(form, dialogs, root);
             find = TimeFind(plainFind, findOutput, plainListed);
         } else {
             find = TimeFind(plainFind, findOutput, plainListed);
-            last = RunFolderAdd(form, dialogs);
+            last = RunFolderAdd(form, dialogs, root);
         }
         bRules.push_back(TimeFind(sameRulesFind, findOutput, rulesListed).ms);
         a.push_back(last.timing.ms);

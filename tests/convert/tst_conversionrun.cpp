@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "convert/ConversionRun.h"
@@ -10,7 +11,6 @@
 #include "platform/TextProgressBar.h"
 #include "platform/WindowPointer.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -30,8 +30,8 @@ namespace {
 // The controls a run reads and drives, without the window around them.
 struct Bench {
     ScriptedDialogs dialogs;
-    JobListModel jobs;
-    QAbstractItemModelTester tester{&jobs, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    ListFixture jobList;
+    JobListModel& jobs = jobList.jobs();
     QWidget frame;
     QRadioButton* option1 = new QRadioButton(&frame);
     QRadioButton* option2 = new QRadioButton(&frame);

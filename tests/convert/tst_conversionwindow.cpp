@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
@@ -8,13 +9,13 @@
 #include "joblist/JobListModel.h"
 #include "platform/TextProgressBar.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<QTemporaryDir> work;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<Form1> form;
+    std::optional<ListFixture> jobList;
 };
 
 void ConversionWindowTest::initTestCase() {
@@ -52,14 +54,14 @@ void ConversionWindowTest::init() {
     work = std::make_unique<QTemporaryDir>();
     dialogs = std::make_unique<ScriptedDialogs>();
     form = std::make_unique<Form1>(*dialogs, EmbeddedTranscoderBytes);
-    new QAbstractItemModelTester(form->jobs, QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                 form.get());
+    jobList.emplace(form->jobs);
     form->Option2->setChecked(true);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
 void ConversionWindowTest::cleanup() {
+    jobList.reset();
     form.reset();
     dialogs.reset();
     work.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListFixture.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 
@@ -8,15 +9,9 @@
 #include <QStringList>
 #include <QTest>
 
-// Small helpers for driving the job list with real mouse events in widget tests.
+// Small helpers for driving the job list with real mouse events in widget tests (the rows
+// as texts: Rows in ListFixture.h).
 namespace ListGestures {
-
-inline QStringList Rows(const JobListModel& jobs) {
-    QStringList rows;
-    for (int position = 1; position <= jobs.JobCount(); ++position)
-        rows.append(jobs.JobPath(position));
-    return rows;
-}
 
 // The middle of the row at a 1-based position, in viewport coordinates.
 inline QPoint RowPoint(const JobListView& list, int position) {

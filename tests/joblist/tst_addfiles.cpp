@@ -1,3 +1,4 @@
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "core/LocationLabels.h"
@@ -5,7 +6,7 @@
 #include "joblist/JobListModel.h"
 #include "platform/Failure.h"
 
-#include <QAbstractItemModelTester>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -24,20 +25,17 @@ private slots:
 
 private:
     ScriptedDialogs dialogs;
+    std::optional<ListFixture> jobList;
     JobListModel* jobs = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
 };
 
 void AddFilesTest::init() {
     dialogs = ScriptedDialogs();
-    jobs = new JobListModel;
-    tester =
-        new QAbstractItemModelTester(jobs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    jobs = &jobList.emplace().jobs();
 }
 
 void AddFilesTest::cleanup() {
-    delete tester;
-    delete jobs;
+    jobList.reset();
 }
 
 void AddFilesTest::dialogSetUp() {

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
@@ -9,11 +10,11 @@
 #include "joblist/JobListModel.h"
 #include "platform/WindowPointer.h"
 
-#include <QAbstractItemModelTester>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -98,8 +99,8 @@ private:
     void click(const QString& answer, const QString& folder);
 
     ScriptedDialogs dialogs;
+    std::optional<ListFixture> jobList;
     JobListModel* jobs = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
     QWidget* window = nullptr;
     WindowPointer* pointer = nullptr;
     QString lastFolder;
@@ -108,9 +109,7 @@ private:
 void AddFolderTest::init() {
     Fixtures::ClearSettings();
     dialogs = ScriptedDialogs();
-    jobs = new JobListModel;
-    tester =
-        new QAbstractItemModelTester(jobs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    jobs = &jobList.emplace().jobs();
     window = new QWidget;
     pointer = new WindowPointer(window);
     lastFolder.clear();
@@ -119,8 +118,7 @@ void AddFolderTest::init() {
 void AddFolderTest::cleanup() {
     delete pointer;
     delete window;
-    delete tester;
-    delete jobs;
+    jobList.reset();
 }
 
 void AddFolderTest::click(const QString& answer, const QString& folder) {

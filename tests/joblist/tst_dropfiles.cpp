@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
@@ -7,12 +8,12 @@
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 
-#include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,31 +54,21 @@ private slots:
     void listRefusesDataWithoutFiles();
 
 private:
-    QStringList rows() const;
+    QStringList rows() const { return jobList->rows(); }
 
     ScriptedDialogs dialogs;
+    std::optional<ListFixture> jobList;
     JobListModel* jobs = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
 };
 
 void DropFilesTest::init() {
     Fixtures::ClearSettings();
     dialogs = ScriptedDialogs();
-    jobs = new JobListModel;
-    tester =
-        new QAbstractItemModelTester(jobs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    jobs = &jobList.emplace().jobs();
 }
 
 void DropFilesTest::cleanup() {
-    delete tester;
-    delete jobs;
-}
-
-QStringList DropFilesTest::rows() const {
-    QStringList texts;
-    for (int position = 1; position <= jobs->JobCount(); ++position)
-        texts.append(jobs->JobPath(position));
-    return texts;
+    jobList.reset();
 }
 
 void DropFilesTest::pathsOfTheDragData_data() {

@@ -1,3 +1,4 @@
+#include "ListFixture.h"
 #include "LogCapture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
@@ -6,7 +7,6 @@
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -26,8 +26,8 @@ private slots:
 void DroppedFailuresTest::dropOfAPathWithoutAttributes() {
     QTemporaryDir root;
     const QString missing = root.filePath(u"not there.wav"_s);
-    JobListModel jobs;
-    QAbstractItemModelTester tester(&jobs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ListFixture jobList;
+    JobListModel& jobs = jobList.jobs();
     ScriptedDialogs dialogs;
     LogCapture log;
     ListView1_OLEDragDrop(jobs, dialogs, {missing});

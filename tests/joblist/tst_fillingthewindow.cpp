@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
@@ -6,10 +7,10 @@
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 
-#include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -44,33 +45,25 @@ private slots:
     void dropKeepsTheWindowAlive();
 
 private:
-    QStringList rows() const;
+    QStringList rows() const { return jobList->rows(); }
 
     ScriptedDialogs dialogs;
     Form1* form = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
+    std::optional<ListFixture> jobList;
 };
 
 void FillingTheWindowTest::init() {
     Fixtures::ClearSettings();
     dialogs = ScriptedDialogs();
     form = new Form1(dialogs);
-    tester = new QAbstractItemModelTester(form->jobs,
-                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    jobList.emplace(form->jobs);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
 
 void FillingTheWindowTest::cleanup() {
-    delete tester;
+    jobList.reset();
     delete form;
-}
-
-QStringList FillingTheWindowTest::rows() const {
-    QStringList texts;
-    for (int position = 1; position <= form->jobs->JobCount(); ++position)
-        texts.append(form->jobs->JobPath(position));
-    return texts;
 }
 
 void FillingTheWindowTest::addFilesButton() {

@@ -1,10 +1,11 @@
+#include "ListFixture.h"
 #include "TestMain.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "platform/Failure.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,19 +26,16 @@ private slots:
     void viewShowsRowsAndSelection();
 
 private:
+    std::optional<ListFixture> jobList;
     JobListModel* model = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
 };
 
 void JobListModelTest::init() {
-    model = new JobListModel;
-    tester =
-        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model = &jobList.emplace().jobs();
 }
 
 void JobListModelTest::cleanup() {
-    delete tester;
-    delete model;
+    jobList.reset();
 }
 
 void JobListModelTest::newListIsEmpty() {

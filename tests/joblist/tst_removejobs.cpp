@@ -1,3 +1,4 @@
+#include "ListFixture.h"
 #include "ListGestures.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
@@ -5,13 +6,12 @@
 #include "core/LocationLabels.h"
 #include "platform/Failure.h"
 
-#include <QAbstractItemModelTester>
 #include <QPushButton>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 using ListGestures::RowPoint;
-using ListGestures::Rows;
 
 namespace {
 
@@ -44,20 +44,19 @@ private:
 
     ScriptedDialogs* dialogs = nullptr;
     Form1* form = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
+    std::optional<ListFixture> jobList;
 };
 
 void RemoveJobsTest::init() {
     dialogs = new ScriptedDialogs;
     form = new Form1(*dialogs);
-    tester = new QAbstractItemModelTester(form->jobs,
-                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    jobList.emplace(form->jobs);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
 
 void RemoveJobsTest::cleanup() {
-    delete tester;
+    jobList.reset();
     delete form;
     delete dialogs;
 }

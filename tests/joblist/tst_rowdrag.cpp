@@ -1,20 +1,20 @@
+#include "ListFixture.h"
 #include "ListGestures.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
 #include "joblist/RowDrag.h"
 
-#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 using ListGestures::BelowLastRow;
 using ListGestures::HoverTo;
 using ListGestures::RowPoint;
-using ListGestures::Rows;
 
 class RowDragTest : public QObject {
     Q_OBJECT
@@ -59,7 +59,7 @@ private:
 
     ScriptedDialogs* dialogs = nullptr;
     Form1* form = nullptr;
-    QAbstractItemModelTester* tester = nullptr;
+    std::optional<ListFixture> jobList;
     QTemporaryDir* programFolder = nullptr;
     QPoint lastPoint;
 };
@@ -70,8 +70,7 @@ void RowDragTest::init() {
     dialogs = new ScriptedDialogs;
     form = new Form1(*dialogs);
     form->rowDrag().setProgramFolder(programFolder->path());
-    tester = new QAbstractItemModelTester(form->jobs,
-                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    jobList.emplace(form->jobs);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
@@ -82,11 +81,10 @@ void RowDragTest::cleanup() {
         release(Qt::LeftButton);
         release(Qt::RightButton);
     }
-    delete tester;
+    jobList.reset();
     delete form;
     delete dialogs;
     delete programFolder;
-    tester = nullptr;
     form = nullptr;
     dialogs = nullptr;
     programFolder = nullptr;

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
@@ -9,11 +10,11 @@
 #include "samples/SampleFiles.h"
 #include "samples/Scramble.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -23,13 +24,6 @@ const QString kAbsent = QStringLiteral("<absent>");
 
 QString StoredSnapshot() {
     return GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, kAbsent);
-}
-
-QStringList JobPaths(const JobListModel& jobs) {
-    QStringList paths;
-    for (int position = 1; position <= jobs.JobCount(); ++position)
-        paths << jobs.JobPath(position);
-    return paths;
 }
 
 } // namespace
@@ -59,8 +53,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<JobListModel> jobs_;
-    std::unique_ptr<QAbstractItemModelTester> tester_;
+    std::optional<ListFixture> list_;
     ScriptedDialogs dialogs_;
 };
 
@@ -69,9 +62,7 @@ void SampleFilesTest::init() {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
     QVERIFY(QDir().mkpath(programFolder()));
-    tester_.reset();
-    jobs_ = std::make_unique<JobListModel>();
-    tester_ = std::make_unique<QAbstractItemModelTester>(jobs_.get());
+    list_.emplace();
     dialogs_ = ScriptedDialogs();
 }
 
@@ -99,8 +90,8 @@ void SampleFilesTest::firstStartWithThreeSamples() {
     QCOMPARE(UnscrambleText(stored, QStringLiteral("marigold")), plain);
 
     dialogs_.yesNoAnswers.enqueue(true);
-    AddSampleFiles(*jobs_, dialogs_, programFolder());
-    QCOMPARE(JobPaths(*jobs_), inOrder);
+    AddSampleFiles(list_->jobs(), dialogs_, programFolder());
+    QCOMPARE(list_->rows(), inOrder);
     QCOMPARE(dialogs_.shown.size(), 2);
     QCOMPARE(dialogs_.shown.at(0).kind, ScriptedDialogs::Kind::YesNo);
     QCOMPARE(dialogs_.shown.at(0).text,
@@ -130,8 +121,8 @@ void SampleFilesTest::noSampleFiles() {
     QCOMPARE(StoredSnapshot(), QString(u""_s));
 
     dialogs_.yesNoAnswers.enqueue(true);
-    AddSampleFiles(*jobs_, dialogs_, programFolder());
-    QCOMPARE(jobs_->JobCount(), 0);
+    AddSampleFiles(list_->jobs(), dialogs_, programFolder());
+    QCOMPARE(list_->jobs().JobCount(), 0);
     QCOMPARE(dialogs_.ofKind(ScriptedDialogs::Kind::YesNo).size(), 1);
     QCOMPARE(dialogs_.openedUrls.size(), 1);
 }
@@ -142,17 +133,17 @@ void SampleFilesTest::changesAfterRecording() {
     QVERIFY(QFile::remove(recorded.at(1)));
     makeSamples({u"d.flv"_s});
 
-    AddSampleFiles(*jobs_, dialogs_, programFolder());
-    QCOMPARE(JobPaths(*jobs_), (QStringList{recorded.at(0), recorded.at(2)}));
+    AddSampleFiles(list_->jobs(), dialogs_, programFolder());
+    QCOMPARE(list_->rows(), (QStringList{recorded.at(0), recorded.at(2)}));
     QCOMPARE(dialogs_.shown.size(), 1); // the question, and no word on the missing file
 }
 
 void SampleFilesTest::pressingTheButtonTwice() {
     const QStringList samples = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
-    PushButton8_Click(*jobs_, dialogs_, programFolder());
-    PushButton8_Click(*jobs_, dialogs_, programFolder());
-    QCOMPARE(JobPaths(*jobs_), samples);
+    PushButton8_Click(list_->jobs(), dialogs_, programFolder());
+    PushButton8_Click(list_->jobs(), dialogs_, programFolder());
+    QCOMPARE(list_->rows(), samples);
     QCOMPARE(dialogs_.ofKind(ScriptedDialogs::Kind::YesNo).size(), 2);
     QCOMPARE(dialogs_.shown.size(), 2);
 }
@@ -161,17 +152,17 @@ void SampleFilesTest::answeringNo() {
     const QStringList samples = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
     dialogs_.yesNoAnswers.enqueue(false);
-    PushButton8_Click(*jobs_, dialogs_, programFolder());
-    QCOMPARE(JobPaths(*jobs_), samples);
+    PushButton8_Click(list_->jobs(), dialogs_, programFolder());
+    QCOMPARE(list_->rows(), samples);
     QVERIFY(dialogs_.openedUrls.isEmpty());
 }
 
 void SampleFilesTest::listedSamplesAreSkipped() {
     const QStringList samples = makeSamples({u"a.flv"_s, u"b.flv"_s, u"c.flv"_s});
     RecordSampleFiles(programFolder());
-    jobs_->AddJob(samples.at(1));
-    AddSampleFiles(*jobs_, dialogs_, programFolder());
-    QCOMPARE(JobPaths(*jobs_), (QStringList{samples.at(1), samples.at(0), samples.at(2)}));
+    list_->jobs().AddJob(samples.at(1));
+    AddSampleFiles(list_->jobs(), dialogs_, programFolder());
+    QCOMPARE(list_->rows(), (QStringList{samples.at(1), samples.at(0), samples.at(2)}));
 }
 
 void SampleFilesTest::programFolderMoved() {
@@ -181,8 +172,8 @@ void SampleFilesTest::programFolderMoved() {
     QVERIFY(QDir().rename(programFolder(), moved));
 
     dialogs_.yesNoAnswers.enqueue(true);
-    AddSampleFiles(*jobs_, dialogs_, moved);
-    QCOMPARE(jobs_->JobCount(), 0);
+    AddSampleFiles(list_->jobs(), dialogs_, moved);
+    QCOMPARE(list_->jobs().JobCount(), 0);
     QCOMPARE(dialogs_.openedUrls, QList<QUrl>{QUrl::fromLocalFile(moved + u"/Samples/"_s)});
 }
 
@@ -193,21 +184,21 @@ void SampleFilesTest::nameWithListSeparatorIsLeftOut() {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(programFolder() + u"/Samples"_s));
     RecordSampleFiles(programFolder());
-    AddSampleFiles(*jobs_, dialogs_, programFolder());
+    AddSampleFiles(list_->jobs(), dialogs_, programFolder());
     QDir::setCurrent(previous);
     QCOMPARE(UnscrambleText(StoredSnapshot(), kSampleKey), samples.at(0));
-    QCOMPARE(JobPaths(*jobs_), QStringList{samples.at(0)});
+    QCOMPARE(list_->rows(), QStringList{samples.at(0)});
 }
 
 void SampleFilesTest::damagedRecordIsReported() {
     SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot,
                 QString::fromUtf8("stored by someone else: €"));
-    PushButton8_Click(*jobs_, dialogs_, programFolder());
+    PushButton8_Click(list_->jobs(), dialogs_, programFolder());
     QCOMPARE(dialogs_.errorReports().size(), 1);
     QVERIFY2(dialogs_.errorReports().at(0).contains(LocationLabel::LoadSamples + u"at line 100"_s),
              qPrintable(dialogs_.errorReports().at(0)));
     QCOMPARE(dialogs_.shown.size(), 1); // the load ends there: no question
-    QCOMPARE(jobs_->JobCount(), 0);
+    QCOMPARE(list_->jobs().JobCount(), 0);
 }
 
 void SampleFilesTest::buttonOfTheWindow() {
