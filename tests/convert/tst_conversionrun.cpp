@@ -106,6 +106,8 @@ private slots:
     void cleanup();
     void convertsEveryRowInOrder_data();
     void convertsEveryRowInOrder();
+    void barShowsEachRowWhileItsTranscoderRuns_data();
+    void barShowsEachRowWhileItsTranscoderRuns();
     void failingRowsAreEachReportedAndTheRunGoesOn();
     void olderOutputDoesNotHideAFailure_data();
     void olderOutputDoesNotHideAFailure();
@@ -256,6 +258,54 @@ void ConversionRunTest::convertsEveryRowInOrder() {
     QVERIFY(!bench.busy);
     for (const QString& source : sources)
         QCOMPARE(Content(source), Content(clip));
+}
+
+void ConversionRunTest::barShowsEachRowWhileItsTranscoderRuns_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("firstText");
+    QTest::newRow("plain name") << u"one/a.flv"_s << u"Processing: a.flv"_s;
+    QTest::newRow("several dots") << u"two/talk.part2.flv"_s << u"Processing: talk.part2.flv"_s;
+    QTest::newRow("spaces and capitals")
+        << u"deep/x y/My Clip.FLV"_s << u"Processing: My Clip.FLV"_s;
+}
+
+void ConversionRunTest::barShowsEachRowWhileItsTranscoderRuns() {
+    QFETCH(QString, first);
+    QFETCH(QString, firstText);
+    Bench bench;
+    bench.useOption2();
+    const QStringList sources{copyClip(first), copyClip(u"z/last.flv"_s)};
+    bench.jobs.AddJobs(sources);
+
+    // What the bar shows whenever the window handles its events while a row's transcoder
+    // runs, each change once.
+    struct Shown {
+        QString text;
+        double value;
+        bool operator==(const Shown& other) const {
+            return text == other.text && value == other.value;
+        }
+    };
+    QList<Shown> shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        bool transcoding = false;
+        for (const QString& source : sources)
+            transcoding = transcoding || !Fixtures::ProcessesNaming(source).isEmpty();
+        const Shown now{bench.bar.barText(), bench.bar.barValue()};
+        if (transcoding && (shown.isEmpty() || !(shown.last() == now)))
+            shown << now;
+    });
+    watch.start(0);
+    bench.run();
+    watch.stop();
+
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, firstText);
+    QCOMPARE(shown[0].value, 50.0);
+    QCOMPARE(shown[1].text, u"Processing: last.flv"_s);
+    QCOMPARE(shown[1].value, 100.0);
 }
 
 void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {
