@@ -11,10 +11,8 @@ using namespace Qt::StringLiterals;
 class PathHelpersTest : public QObject {
     Q_OBJECT
 private slots:
-    void collapseWindows_data();
-    void collapseWindows();
-    void collapsePosix_data();
-    void collapsePosix();
+    void collapse_data();
+    void collapse();
     void folderAndFileParts_data();
     void folderAndFileParts();
     void existence();
@@ -23,60 +21,52 @@ private slots:
     void writeBytesFailsToTheCaller();
 };
 
-void PathHelpersTest::collapseWindows_data() {
+void PathHelpersTest::collapse_data() {
+    QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("doubled inside") << R"(D:\out\\clip.mp3)"
-                                    << R"(D:\out\clip.mp3)";
-    QTest::newRow("network path") << R"(\\server\share\\clip.mp3)"
-                                  << R"(\\server\share\clip.mp3)";
-    QTest::newRow("three leading") << R"(\\\server\x)"
-                                   << R"(\\server\x)";
-    QTest::newRow("one leading becomes two") << R"(\folder\file)"
-                                             << R"(\\folder\file)";
-    QTest::newRow("only a backslash") << R"(\)"
-                                      << R"(\\)";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("run of three") << R"(a\\\b)"
-                                  << R"(a\\b)";
-    QTest::newRow("run of four") << R"(a\\\\b)"
-                                 << R"(a\\b)";
-    QTest::newRow("nothing doubled") << R"(C:\video\clip.flv)"
-                                     << R"(C:\video\clip.flv)";
-    QTest::newRow("root plus name") << R"(C:\\clip.flv)"
-                                    << R"(C:\clip.flv)";
+    const QChar win(u'\\'), posix(u'/');
+    QTest::newRow("win: doubled inside") << win << R"(D:\out\\clip.mp3)"
+                                         << R"(D:\out\clip.mp3)";
+    QTest::newRow("win: network path") << win << R"(\\server\share\\clip.mp3)"
+                                       << R"(\\server\share\clip.mp3)";
+    QTest::newRow("win: three leading") << win << R"(\\\server\x)"
+                                        << R"(\\server\x)";
+    QTest::newRow("win: one leading becomes two") << win << R"(\folder\file)"
+                                                  << R"(\\folder\file)";
+    QTest::newRow("win: only a backslash") << win << R"(\)"
+                                           << R"(\\)";
+    QTest::newRow("win: empty") << win << ""
+                                << "";
+    QTest::newRow("win: run of three") << win << R"(a\\\b)"
+                                       << R"(a\\b)";
+    QTest::newRow("win: run of four") << win << R"(a\\\\b)"
+                                      << R"(a\\b)";
+    QTest::newRow("win: nothing doubled") << win << R"(C:\video\clip.flv)"
+                                          << R"(C:\video\clip.flv)";
+    QTest::newRow("win: root plus name") << win << R"(C:\\clip.flv)"
+                                         << R"(C:\clip.flv)";
+    QTest::newRow("posix: doubled inside") << posix << "/home/u//x"
+                                           << "/home/u/x";
+    QTest::newRow("posix: single leading stays single") << posix << "/home/u/x"
+                                                        << "/home/u/x";
+    QTest::newRow("posix: double leading becomes single") << posix << "//srv/x"
+                                                          << "/srv/x";
+    QTest::newRow("posix: run of three") << posix << "/a///b"
+                                         << "/a//b";
+    QTest::newRow("posix: root plus name") << posix << "//clip.flv"
+                                           << "/clip.flv";
+    QTest::newRow("posix: backslash is a name character") << posix << "/a\\\\b"
+                                                          << "/a\\\\b";
+    QTest::newRow("posix: empty") << posix << ""
+                                  << "";
 }
 
-void PathHelpersTest::collapseWindows() {
+void PathHelpersTest::collapse() {
+    QFETCH(QChar, separator);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(CollapseBackslashes(path, QLatin1Char('\\')), expected);
-}
-
-void PathHelpersTest::collapsePosix_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("doubled inside") << "/home/u//x"
-                                    << "/home/u/x";
-    QTest::newRow("single leading stays single") << "/home/u/x"
-                                                 << "/home/u/x";
-    QTest::newRow("double leading becomes single") << "//srv/x"
-                                                   << "/srv/x";
-    QTest::newRow("run of three") << "/a///b"
-                                  << "/a//b";
-    QTest::newRow("root plus name") << "//clip.flv"
-                                    << "/clip.flv";
-    QTest::newRow("backslash is a name character") << "/a\\\\b"
-                                                   << "/a\\\\b";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void PathHelpersTest::collapsePosix() {
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(CollapseBackslashes(path, QLatin1Char('/')), expected);
+    QCOMPARE(CollapseBackslashes(path, separator), expected);
 }
 
 void PathHelpersTest::folderAndFileParts_data() {

@@ -42,27 +42,25 @@ bool MakeFlv(const QString& path, double seconds, bool audio, int toneHz) {
            ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
-QString AudioCodec(const QString& path) {
+// One entry of the first audio stream, as ffprobe prints it; empty when there is none.
+static QString ProbeAudioStream(const QString& path, const QString& entry) {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                  QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                 QStringLiteral("stream=") + entry, QStringLiteral("-of"),
                  QStringLiteral("csv=p=0"), path});
     probe.waitForFinished(60000);
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }
 
+QString AudioCodec(const QString& path) {
+    return ProbeAudioStream(path, QStringLiteral("codec_name"));
+}
+
 double AudioSeconds(const QString& path) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                 QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=duration"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), path});
-    probe.waitForFinished(60000);
     bool ok = false;
-    const double seconds = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    const double seconds = ProbeAudioStream(path, QStringLiteral("duration")).toDouble(&ok);
     return ok ? seconds : -1;
 }
 
