@@ -31,7 +31,9 @@ public:
     virtual QString prompt(const QString& text, const QString& defaultAnswer) = 0;
 
     // The multi-select file-open dialog. Returns the empty text on Cancel, the full path
-    // when one file was picked, or the folder, a NUL and the names separated by NULs.
+    // when one file was picked, or the folder, a NUL and the names separated by NULs (the
+    // folder holds every picked file; a name of a file in a subfolder carries that subfolder).
+    // Folders picked beside files are left out.
     // Throws Failure number 20476 when that text would not fit 30000 characters.
     virtual QString openFiles(const QString& title, const QString& filter) = 0;
 

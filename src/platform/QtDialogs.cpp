@@ -31,16 +31,31 @@ public:
         setFilter(this->filter() & ~QDir::CaseSensitive);
     }
 
+    // The files that the user opened: every picked or typed name that is not a folder.
+    QStringList pickedFiles() const { return picked_; }
+
 protected:
     void accept() override {
-        const QStringList files = selectedFiles();
+        const QStringList names = selectedFiles();
         // A single folder opens that folder, as in any file dialog.
-        if (files.isEmpty() || (files.size() == 1 && QFileInfo(files.first()).isDir()))
+        if (names.isEmpty() || (names.size() == 1 && QFileInfo(names.first()).isDir())) {
             QFileDialog::accept();
-        else
-            // Files are taken as they are, past the file dialog's own checks.
-            QDialog::accept(); // NOLINT(bugprone-parent-virtual-call)
+            return;
+        }
+        // A folder picked beside files is no file to open; folders alone open nothing.
+        QStringList files;
+        for (const QString& name : names)
+            if (!QFileInfo(name).isDir())
+                files.append(name);
+        if (files.isEmpty())
+            return;
+        picked_ = files;
+        // Files are taken as they are, past the file dialog's own checks.
+        QDialog::accept(); // NOLINT(bugprone-parent-virtual-call)
     }
+
+private:
+    QStringList picked_;
 };
 
 } // namespace
@@ -100,7 +115,7 @@ QString QtDialogs::openFiles(const QString& title, const QString& filter) {
     OpenFilesDialog dialog(owner_, title, filter);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return PackFileDialogResult(dialog.selectedFiles());
+    return PackFileDialogResult(dialog.pickedFiles());
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& startFolder) {

@@ -1,3 +1,5 @@
+#include "FileDialogDriver.h"
+#include "Fixtures.h"
 #include "ListFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
@@ -5,6 +7,11 @@
 #include "joblist/AddFiles.h"
 #include "joblist/JobListModel.h"
 #include "platform/Failure.h"
+#include "platform/QtDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -22,6 +29,8 @@ private slots:
     void pickingAgainAddsAgain();
     void tooManyFiles();
     void otherDialogFailureIsReported();
+    void realDialogAddsExactlyThePickedFiles_data();
+    void realDialogAddsExactlyThePickedFiles();
 
 private:
     ScriptedDialogs dialogs;
@@ -117,6 +126,65 @@ void AddFilesTest::otherDialogFailureIsReported() {
              qPrintable(reports.first()));
     QVERIFY(dialogs.messages().isEmpty());
     QCOMPARE(jobs->JobCount(), 0);
+}
+
+void AddFilesTest::realDialogAddsExactlyThePickedFiles_data() {
+    // %1 stands for the test's folder; the dialog shows %1/shown.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("picked");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("typed path in another folder")
+        << u"%1/other/b.flv"_s << QStringList() << QStringList{u"%1/other/b.flv"_s};
+    QTest::newRow("typed names from the shown folder and another")
+        << uR"("a.flv" "%1/other/b.flv")"_s << QStringList()
+        << QStringList{u"%1/shown/a.flv"_s, u"%1/other/b.flv"_s};
+    QTest::newRow("typed names from the shown folder and its subfolder")
+        << uR"("a.flv" "sub/c.flv")"_s << QStringList()
+        << QStringList{u"%1/shown/a.flv"_s, u"%1/shown/sub/c.flv"_s};
+    QTest::newRow("typed paths from two folders, neither the shown one")
+        << uR"("%1/shown/sub/c.flv" "%1/other/b.flv")"_s << QStringList()
+        << QStringList{u"%1/shown/sub/c.flv"_s, u"%1/other/b.flv"_s};
+    QTest::newRow("typed names that do not exist, in two folders")
+        << uR"("new.flv" "%1/other/later.MP4")"_s << QStringList()
+        << QStringList{u"%1/shown/new.flv"_s, u"%1/other/later.MP4"_s};
+    QTest::newRow("typed folder with a file")
+        << uR"("sub" "a.flv")"_s << QStringList() << QStringList{u"%1/shown/a.flv"_s};
+    QTest::newRow("picked folder between two files")
+        << QString() << QStringList{u"a.flv"_s, u"sub"_s, u"clip.FLV"_s}
+        << QStringList{u"%1/shown/a.flv"_s, u"%1/shown/clip.FLV"_s};
+    QTest::newRow("picked folder named like a video, with a file")
+        << QString() << QStringList{u"folder.flv"_s, u"a.flv"_s}
+        << QStringList{u"%1/shown/a.flv"_s};
+}
+
+void AddFilesTest::realDialogAddsExactlyThePickedFiles() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, picked);
+    QFETCH(QStringList, rows);
+    QTemporaryDir work;
+    for (const QString& file :
+         {u"shown/a.flv"_s, u"shown/clip.FLV"_s, u"shown/sub/c.flv"_s, u"other/b.flv"_s})
+        QVERIFY(Fixtures::WriteFile(work.filePath(file)));
+    QVERIFY(QDir().mkpath(work.filePath(u"shown/folder.flv"_s)));
+
+    QtDialogs realDialogs;
+    FileDialogDriver::SeenDialog seen;
+    bool pressed = false;
+    FileDialogDriver::ActWhenShown(work.filePath(u"shown"_s), &seen, [&](QFileDialog* dialog) {
+        if (!typed.isEmpty())
+            FileDialogDriver::Type(dialog, QString(typed).replace(u"%1"_s, work.path()));
+        FileDialogDriver::Pick(dialog, picked);
+        pressed = FileDialogDriver::PressOpen(dialog);
+    });
+    PushButton1_Click(*jobs, realDialogs);
+
+    QVERIFY(pressed);
+    QStringList added;
+    for (int position = 1; position <= jobs->JobCount(); ++position)
+        added.append(jobs->JobPath(position));
+    for (QString& row : rows)
+        row.replace(u"%1"_s, work.path());
+    QCOMPARE(added, rows);
 }
 
 QUILLMERE_TEST_MAIN(AddFilesTest)

@@ -1,88 +1,27 @@
+#include "FileDialogDriver.h"
 #include "Fixtures.h"
 #include "TestMain.h"
 #include "platform/Failure.h"
 #include "platform/FileDialogResult.h"
 #include "platform/QtDialogs.h"
 
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
-#include <QTimer>
 #include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the open dialog showed while it was up.
-struct SeenDialog {
-    QString title;
-    QStringList nameFilters;
-    QStringList listedNames;
-};
+using namespace FileDialogDriver;
 
-// Shows the real dialog on the test folder and acts in it as a user would, once it is up.
+// Shows the real dialog and acts in it once it is up; the dialog's result.
 QString RunOpenFiles(const QString& folder, SeenDialog& seen,
                      const std::function<void(QFileDialog*)>& act) {
     QtDialogs dialogs;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        seen.title = dialog->windowTitle();
-        seen.nameFilters = dialog->nameFilters();
-        dialog->setDirectory(folder);
-        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        const auto listed = [&] {
-            QStringList names;
-            if (!list)
-                return names;
-            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
-                names.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
-            names.sort();
-            return names;
-        };
-        if (QTest::qWaitFor([&] { return !listed().isEmpty(); }))
-            seen.listedNames = listed();
-        act(dialog);
-    });
+    ActWhenShown(folder, &seen, act);
     return dialogs.openFiles(
         QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"),
         QStringLiteral("FLV Files (*.flv)"));
-}
-
-void Type(QFileDialog* dialog, const QString& text) {
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(text);
-}
-
-// Picks the named files in the dialog's list, as Ctrl+click does.
-void Pick(QFileDialog* dialog, const QStringList& names) {
-    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-    if (!list)
-        return;
-    for (const QString& name : names)
-        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-            const QModelIndex item = list->model()->index(row, 0, list->rootIndex());
-            if (item.data().toString() == name)
-                list->selectionModel()->select(item, QItemSelectionModel::Select |
-                                                         QItemSelectionModel::Rows);
-        }
-}
-
-// Presses the dialog's Open button; false when it cannot be pressed.
-bool PressOpen(QFileDialog* dialog) {
-    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-    if (!open || !open->isEnabled()) {
-        dialog->reject();
-        return false;
-    }
-    open->click();
-    return true;
 }
 
 } // namespace
@@ -95,6 +34,8 @@ private slots:
     void severalPickedFilesComeBackInOneText();
     void typedNameThatDoesNotExistIsTaken();
     void cancelGivesEmptyText();
+    void severalFolders_data();
+    void severalFolders();
     void resultLimit_data();
     void resultLimit();
 
@@ -146,6 +87,28 @@ void OpenFilesDialogTest::cancelGivesEmptyText() {
     });
     QVERIFY(result.isEmpty());
     QCOMPARE(seen.listedNames.size(), 3);
+}
+
+void OpenFilesDialogTest::severalFolders_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("one folder") << QStringList{u"/m/clips/b.flv"_s, u"/m/clips/a.flv"_s}
+                                << QStringList{u"/m/clips"_s, u"b.flv"_s, u"a.flv"_s};
+    QTest::newRow("a folder and its subfolder")
+        << QStringList{u"/m/clips/a.flv"_s, u"/m/clips/old/b.flv"_s}
+        << QStringList{u"/m/clips"_s, u"a.flv"_s, u"old/b.flv"_s};
+    QTest::newRow("folders whose names start alike")
+        << QStringList{u"/m/clips/a.flv"_s, u"/m/clips2/b.flv"_s}
+        << QStringList{u"/m"_s, u"clips/a.flv"_s, u"clips2/b.flv"_s};
+    QTest::newRow("nothing shared but the root")
+        << QStringList{u"/a/x.flv"_s, u"/b/y.flv"_s, u"/z.flv"_s}
+        << QStringList{u"/"_s, u"a/x.flv"_s, u"b/y.flv"_s, u"z.flv"_s};
+}
+
+void OpenFilesDialogTest::severalFolders() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, parts);
+    QCOMPARE(PackFileDialogResult(paths).split(QChar(u'\0')), parts);
 }
 
 void OpenFilesDialogTest::resultLimit_data() {
