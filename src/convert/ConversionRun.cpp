@@ -222,7 +222,7 @@ private:
         TextProgressBar& bar = c_.progressBar;
         return RunAndWait(command, kHiddenWindow, &bar, bar.barText(),
                           static_cast<int>(std::nearbyint(bar.barValue())), c_.jobs.JobCount(),
-                          kDefaultPollIntervalMs, &runningPid_);
+                          c_.session.pollIntervalMs(), &runningPid_);
     }
 
     // The program ends in the middle of the run: nothing half-made stays behind.

@@ -2,8 +2,8 @@
 
 #include "platform/Failure.h"
 
-ConversionSession::ConversionSession(TranscoderSource transcoder)
-    : transcoder_(std::move(transcoder)) {}
+ConversionSession::ConversionSession(TranscoderSource transcoder, int pollIntervalMs)
+    : transcoder_(std::move(transcoder)), pollIntervalMs_(pollIntervalMs) {}
 
 QByteArray ConversionSession::transcoderBytes() const {
     if (!transcoder_)

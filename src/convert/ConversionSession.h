@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/ProcessRunner.h"
+
 #include <QByteArray>
 #include <functional>
 
@@ -7,14 +9,20 @@
 // carries (EmbeddedTranscoderBytes); nothing below the program reads that copy itself.
 using TranscoderSource = std::function<QByteArray()>;
 
-// What the window keeps for its conversion runs: the source of the transcoder, and the run
-// under way, so that a program that ends in the middle of a run can clean up after it.
+// What the window keeps for its conversion runs: the source of the transcoder, how often a
+// run looks at its transcoder, and the run under way, so that a program that ends in the
+// middle of a run can clean up after it.
 class ConversionSession {
 public:
-    explicit ConversionSession(TranscoderSource transcoder = {});
+    explicit ConversionSession(TranscoderSource transcoder = {},
+                               int pollIntervalMs = kDefaultPollIntervalMs);
 
     // The transcoder's bytes. Throws when the program gave no source.
     QByteArray transcoderBytes() const;
+
+    // The wait between two looks at a running transcoder; the bar's counter and creep count
+    // these looks.
+    int pollIntervalMs() const { return pollIntervalMs_; }
 
     // For a program that ends during a run (the window closed): stops the transcoder that is
     // running, removes the row's unfinished output and the run's private folder. Nothing
@@ -26,5 +34,6 @@ public:
 
 private:
     TranscoderSource transcoder_;
+    int pollIntervalMs_;
     std::function<void()> abandon_;
 };

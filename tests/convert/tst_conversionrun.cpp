@@ -5,6 +5,7 @@
 #include "convert/ConversionRun.h"
 #include "convert/ConversionSession.h"
 #include "convert/EmbeddedTranscoder.h"
+#include "convert/ProcessRunner.h"
 #include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
 #include "joblist/JobListModel.h"
@@ -12,6 +13,7 @@
 #include "platform/WindowPointer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -38,10 +40,11 @@ struct Bench {
     QLineEdit text1;
     TextProgressBar bar;
     WindowPointer pointer{&frame};
-    ConversionSession session{EmbeddedTranscoderBytes};
+    ConversionSession session;
     bool busy = false;
 
-    Bench() {
+    explicit Bench(int pollIntervalMs = kDefaultPollIntervalMs)
+        : session(EmbeddedTranscoderBytes, pollIntervalMs) {
         option1->setChecked(true);
         bar.setBarText(u"Progress Bar"_s);
     }
@@ -108,6 +111,7 @@ private slots:
     void convertsEveryRowInOrder();
     void barShowsEachRowWhileItsTranscoderRuns_data();
     void barShowsEachRowWhileItsTranscoderRuns();
+    void barCountsAndCreepsWhileARowTakesLong();
     void failingRowsAreEachReportedAndTheRunGoesOn();
     void olderOutputDoesNotHideAFailure_data();
     void olderOutputDoesNotHideAFailure();
@@ -306,6 +310,73 @@ void ConversionRunTest::barShowsEachRowWhileItsTranscoderRuns() {
     QCOMPARE(shown[0].value, 50.0);
     QCOMPARE(shown[1].text, u"Processing: last.flv"_s);
     QCOMPARE(shown[1].value, 100.0);
+}
+
+void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
+    // The run looks at its transcoder every 2 ms instead of every 100, so that the counter
+    // (from the 50th look on) and the bar's creep (every 150 looks) come within a second.
+    Bench bench(2);
+    bench.useOption2();
+    const QStringList sources{copyClip(u"one/a.flv"_s, longClip),
+                              copyClip(u"two/b.flv"_s, longClip)};
+    bench.jobs.AddJobs(sources);
+
+    // Each row's transcoder is held stopped until the bar has crept once and counted five
+    // looks more; meanwhile every change of the bar is noted.
+    struct Shown {
+        QString text;
+        double value;
+        bool operator==(const Shown& other) const {
+            return text == other.text && value == other.value;
+        }
+    };
+    QList<QList<Shown>> shown(sources.size());
+    QList<qint64> held;
+    QElapsedTimer heldFor;
+    const QString waiting = u"Please wait.. "_s;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (int row = 0; row < sources.size(); ++row) {
+            const QList<qint64> running = Fixtures::ProcessesNaming(sources[row]);
+            if (running.isEmpty())
+                continue;
+            if (held.size() == row && ::kill(static_cast<pid_t>(running[0]), SIGSTOP) == 0) {
+                held << running[0];
+                heldFor.start();
+            }
+            const Shown now{bench.bar.barText(), bench.bar.barValue()};
+            if (shown[row].isEmpty() || !(shown[row].last() == now))
+                shown[row] << now;
+            const qsizetype counterAt = now.text.indexOf(waiting);
+            const int counter =
+                counterAt < 0 ? -1 : now.text.mid(counterAt + waiting.size()).toInt();
+            // Let go after the creep, or after a minute should the bar never get there.
+            if (held.size() > row && (counter >= 155 || heldFor.hasExpired(60000)))
+                ::kill(static_cast<pid_t>(held[row]), SIGCONT);
+        }
+    });
+    watch.start(0);
+    bench.run();
+    watch.stop();
+
+    QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(held.size(), sources.size());
+    for (int row = 0; row < sources.size(); ++row) {
+        // Two rows: the run hands the row's value (50, then 100) and the job count 2, so the
+        // bar creeps by a tenth of a row's 50 every 150 counted looks, up to 45 more.
+        const QString text = u"Processing: "_s + QFileInfo(sources[row]).fileName();
+        const double value = 50.0 * (row + 1);
+        const QList<Shown>& seen = shown[row];
+        QVERIFY2(seen.size() > 156, qPrintable(QString::number(seen.size())));
+        QCOMPARE(seen[0].text, text);
+        QCOMPARE(seen[0].value, value);
+        for (int counter = 0; counter + 1 < seen.size(); ++counter) {
+            QCOMPARE(seen[counter + 1].text, text + u", "_s + waiting + QString::number(counter));
+            QCOMPARE(seen[counter + 1].value, value + qMin(5.0 * (counter / 150), 45.0));
+        }
+        QCOMPARE(Fixtures::AudioCodec(work->filePath(row == 0 ? u"one/a.mp3"_s : u"two/b.mp3"_s)),
+                 u"mp3"_s);
+    }
 }
 
 void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {
