@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -28,6 +29,26 @@ QPoint OwnSurfacePoint(const QWidget* widget) {
     }
     return {};
 }
+
+// Notes when a pointer move to a point of the screen reaches any widget.
+class MoveArrival : public QObject {
+public:
+    explicit MoveArrival(const QPoint& global) : global_(global) { qApp->installEventFilter(this); }
+    ~MoveArrival() override { qApp->removeEventFilter(this); }
+    bool arrived() const { return arrived_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == global_)
+            arrived_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPoint global_;
+    bool arrived_ = false;
+};
 
 } // namespace
 
@@ -76,7 +97,14 @@ QWidget* HoverFeedbackTest::control(const QByteArray& name) const {
 }
 
 void HoverFeedbackTest::hover(QWidget* target) {
-    QTest::mouseMove(target, OwnSurfacePoint(target));
+    const QPoint point = OwnSurfacePoint(target);
+    const MoveArrival move(target->mapToGlobal(point));
+    QTest::mouseMove(target, point);
+    // On an X display the pointer is moved for real and its move comes back from the server
+    // a little later; the offscreen platform delivers it at once. A pointer that is already
+    // there sends none.
+    if (!QTest::qWaitFor([&] { return move.arrived(); }, 1000))
+        qInfo("No pointer move came back for %s", qPrintable(target->objectName()));
 }
 
 void HoverFeedbackTest::handOverPushButtons_data() {
