@@ -61,6 +61,22 @@ struct Snapshot {
     QStringList outputsPresent;
 };
 
+// What the bar showed: its text and its value.
+struct BarState {
+    QString text;
+    double value;
+    bool operator==(const BarState& other) const {
+        return text == other.text && value == other.value;
+    }
+};
+
+// Notes what the bar shows when it differs from what was noted last.
+void NoteChange(QList<BarState>& noted, const TextProgressBar& bar) {
+    const BarState now{bar.barText(), bar.barValue()};
+    if (noted.isEmpty() || !(noted.last() == now))
+        noted << now;
+}
+
 QByteArray Content(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -283,22 +299,14 @@ void ConversionRunTest::barShowsEachRowWhileItsTranscoderRuns() {
 
     // What the bar shows whenever the window handles its events while a row's transcoder
     // runs, each change once.
-    struct Shown {
-        QString text;
-        double value;
-        bool operator==(const Shown& other) const {
-            return text == other.text && value == other.value;
-        }
-    };
-    QList<Shown> shown;
+    QList<BarState> shown;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         bool transcoding = false;
         for (const QString& source : sources)
             transcoding = transcoding || !Fixtures::ProcessesNaming(source).isEmpty();
-        const Shown now{bench.bar.barText(), bench.bar.barValue()};
-        if (transcoding && (shown.isEmpty() || !(shown.last() == now)))
-            shown << now;
+        if (transcoding)
+            NoteChange(shown, bench.bar);
     });
     watch.start(0);
     bench.run();
@@ -323,14 +331,7 @@ void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
 
     // Each row's transcoder is held stopped until the bar has crept once and counted five
     // looks more; meanwhile every change of the bar is noted.
-    struct Shown {
-        QString text;
-        double value;
-        bool operator==(const Shown& other) const {
-            return text == other.text && value == other.value;
-        }
-    };
-    QList<QList<Shown>> shown(sources.size());
+    QList<QList<BarState>> shown(sources.size());
     QList<qint64> held;
     QElapsedTimer heldFor;
     const QString waiting = u"Please wait.. "_s;
@@ -344,12 +345,10 @@ void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
                 held << running[0];
                 heldFor.start();
             }
-            const Shown now{bench.bar.barText(), bench.bar.barValue()};
-            if (shown[row].isEmpty() || !(shown[row].last() == now))
-                shown[row] << now;
-            const qsizetype counterAt = now.text.indexOf(waiting);
-            const int counter =
-                counterAt < 0 ? -1 : now.text.mid(counterAt + waiting.size()).toInt();
+            NoteChange(shown[row], bench.bar);
+            const QString& text = shown[row].last().text;
+            const qsizetype counterAt = text.indexOf(waiting);
+            const int counter = counterAt < 0 ? -1 : text.mid(counterAt + waiting.size()).toInt();
             // Let go after the creep, or after a minute should the bar never get there.
             if (held.size() > row && (counter >= 155 || heldFor.hasExpired(60000)))
                 ::kill(static_cast<pid_t>(held[row]), SIGCONT);
@@ -366,7 +365,7 @@ void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
         // bar creeps by a tenth of a row's 50 every 150 counted looks, up to 45 more.
         const QString text = u"Processing: "_s + QFileInfo(sources[row]).fileName();
         const double value = 50.0 * (row + 1);
-        const QList<Shown>& seen = shown[row];
+        const QList<BarState>& seen = shown[row];
         QVERIFY2(seen.size() > 156, qPrintable(QString::number(seen.size())));
         QCOMPARE(seen[0].text, text);
         QCOMPARE(seen[0].value, value);
