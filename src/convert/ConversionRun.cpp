@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
-#include "platform/FileStatus.h"
+#include "platform/FileIdentity.h"
 #include "platform/TextProgressBar.h"
 #include "platform/WindowPointer.h"
 
@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -250,12 +249,6 @@ QString OutputFileName(const QString& sourcePath, QChar separator) {
     const QString name = GetFileNamePart(sourcePath, separator);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".mp3");
-}
-
-bool IsSameFile(const QString& first, const QString& second) {
-    const std::optional<struct stat> a = FileStatus(first);
-    const std::optional<struct stat> b = a ? FileStatus(second) : std::nullopt;
-    return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 
 void PushButton2_Click(bool& busy, const ConversionControls& controls) {

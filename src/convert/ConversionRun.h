@@ -38,6 +38,3 @@ void PushButton2_Click(bool& busy, const ConversionControls& controls);
 // The output file's name: the source's file name with its last extension replaced by
 // ".mp3"; a name without any "." gets ".mp3" appended.
 QString OutputFileName(const QString& sourcePath, QChar separator = NativeSeparator());
-
-// True when both paths exist and name the same file (device and inode), links followed.
-bool IsSameFile(const QString& first, const QString& second);

@@ -94,8 +94,8 @@ QString WrittenFiles::freePath(const QString& outputPath) const {
         outputPath.endsWith(kExtension) ? outputPath.chopped(kExtension.size()) : outputPath;
     QString candidate = outputPath;
     for (int number = 2;; ++number) {
-        const std::optional<struct stat> info = FileStatus(candidate);
-        if (!info || !written_.contains(FileIdentity(info->st_dev, info->st_ino)))
+        const std::optional<FileIdentity> file = FileIdentityOf(candidate);
+        if (!file || !written_.contains(*file))
             return candidate;
         candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(kExtension);
     }
@@ -152,7 +152,7 @@ FileIdentity OutputFile::commit() {
                       QStringLiteral("The transcoder's output is gone."));
     // The name must still lead to the file that was made for the transcoder.
     const std::optional<struct stat> named = FileStatus(temporaryPath_, Links::Keep);
-    if (!named || named->st_dev != written.st_dev || named->st_ino != written.st_ino)
+    if (!named || FileIdentityOf(*named) != FileIdentityOf(written))
         throw Failure(FailureNumber::PathFileAccessError,
                       QStringLiteral("The transcoder's output %1 was replaced or removed.")
                           .arg(temporaryPath_));
@@ -167,7 +167,7 @@ FileIdentity OutputFile::commit() {
     ::close(fd_);
     fd_ = -1;
     temporaryPath_.clear();
-    return {written.st_dev, written.st_ino};
+    return FileIdentityOf(written);
 }
 
 void OutputFile::discard() {

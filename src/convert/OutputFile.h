@@ -1,11 +1,9 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QSet>
 #include <QString>
-#include <utility>
-
-// One file on disk, whatever the path that names it: device and inode.
-using FileIdentity = std::pair<quint64, quint64>;
 
 // Throws a failure that says why, without opening anything, unless the path names a regular
 // file (links followed): a missing file, a folder, a named pipe or a device are never handed

@@ -8,9 +8,11 @@
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileStatus.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,7 +23,6 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -46,21 +47,6 @@ bool IsRootFolder(const QString& folder) {
     return !folder.isEmpty() &&
            std::all_of(folder.cbegin(), folder.cend(), [](QChar c) { return c == u'/'; });
 }
-
-// A real folder, whatever path reached it.
-struct FolderIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderIdentity& other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
-
-struct FolderIdentityHash {
-    size_t operator()(const FolderIdentity& identity) const {
-        return std::hash<dev_t>()(identity.device) * 31 ^ std::hash<ino_t>()(identity.inode);
-    }
-};
 
 // What the walk has found out about one of its folders by the end of the folder's listing.
 // On a tree that does not change during the walk, collecting the folder gives the same
@@ -117,21 +103,21 @@ private:
     int fd_ = -1;
 };
 
-FolderIdentity LookUpFolder(const FilePlace& place, const QString& folder) {
+FileIdentity LookUpFolder(const FilePlace& place, const QString& folder) {
     const std::optional<struct stat> info = FileStatus(place);
     if (!info)
         throw FailureFromErrno(errno, folder);
     if (!S_ISDIR(info->st_mode))
         throw FailureFromErrno(ENOTDIR, folder);
-    return {info->st_dev, info->st_ino};
+    return FileIdentityOf(*info);
 }
 
 // The folder's identity, or nothing when the place is not a folder (links followed).
-std::optional<FolderIdentity> FindFolder(const FilePlace& place) {
+std::optional<FileIdentity> FindFolder(const FilePlace& place) {
     const std::optional<struct stat> info = FileStatus(place);
     if (!info || !S_ISDIR(info->st_mode))
         return std::nullopt;
-    return FolderIdentity{info->st_dev, info->st_ino};
+    return FileIdentityOf(*info);
 }
 
 struct DirectoryCloser {
@@ -285,21 +271,22 @@ public:
 private:
     LookUp handle(Folder& folder, LevelSteps& steps, Level& found);
     LookUp lookUp(Folder& folder, const FilePlace& place, LevelSteps& steps,
-                  std::optional<FolderIdentity>& identity);
+                  std::optional<FileIdentity>& identity);
     bool isCollected(const Folder& folder);
 
     ProtectedSteps steps_;
     const FolderEntryHandler* handler_;
-    std::unordered_set<FolderIdentity, FolderIdentityHash> walked_;
+    // The real folders walked so far, whatever path reached them.
+    QSet<FileIdentity> walked_;
     OpenParent parent_;
 };
 
 // Steps 2 to 6 for one folder: whether it exists, the length of its path, its identity, a
 // turn of the event loop and its attribute test.
 LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& steps,
-                          std::optional<FolderIdentity>& identity) {
+                          std::optional<FileIdentity>& identity) {
     // One look-up tells whether the folder exists and which real folder it is.
-    std::optional<FolderIdentity> lookedUp;
+    std::optional<FileIdentity> lookedUp;
     if (steps.testOrSkip(108, [&] {
             lookedUp = FindFolder(place);
             return !lookedUp;
@@ -313,13 +300,13 @@ LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& st
         112,
         [&] {
             return lookedUp ? lookedUp
-                            : std::optional<FolderIdentity>(LookUpFolder(place, folder.path));
+                            : std::optional<FileIdentity>(LookUpFolder(place, folder.path));
         },
-        std::optional<FolderIdentity>());
+        std::optional<FileIdentity>());
     steps.run(114, DoEvents);
     // Reached again through a link: listing it again would repeat its files, and a link to
     // an ancestor would never end.
-    if (identity && walked_.count(*identity))
+    if (identity && walked_.contains(*identity))
         return LookUp::LeaveOut;
     std::optional<bool> refused;
     const bool skip = steps.testOrSkip(116, [&] {
@@ -335,7 +322,7 @@ LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& st
 // subfolders into found. Returns the look-up's decision.
 LookUp FolderWalk::handle(Folder& folder, LevelSteps& steps, Level& found) {
     const FilePlace place = parent_.placeOf(folder);
-    std::optional<FolderIdentity> identity;
+    std::optional<FileIdentity> identity;
     const LookUp decided = lookUp(folder, place, steps, identity);
     if (decided != LookUp::List)
         return decided;
