@@ -2,10 +2,13 @@
 
 #include "platform/Failure.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
-#include <tuple>
-#include <utility>
+#include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,11 +16,52 @@ QString fullKey(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
 
+// The store's file in the user's configuration folder. The store is opened by this name, so
+// that the checks below look at the very file that is read and written.
+QString StoreFile(const QString& application) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + application + QStringLiteral(".ini");
+}
+
+// Only a regular file (links followed) is ever opened: opening a pipe waits for a writer for
+// ever, a device may feed bytes without end, and a folder holds no settings. An absent file
+// is an empty store.
+bool IsOtherThanAFile(const QString& file) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// A write that QSettings cannot finish stays pending in its cache of the file, and every
+// later read of that file then fails as well: a store that this user may not write (the file
+// itself, or its folder, where the new file is made and renamed into place) is not written
+// to at all, and stays readable.
+bool MayWrite(const QString& file) {
+    const QByteArray native = QFile::encodeName(file);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (::access(native.constData(), F_OK) == 0 && ::access(native.constData(), W_OK) != 0)
+        return false;
+    return ::access(folder.constData(), F_OK) != 0 ||
+           ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+Failure CannotBeRead(const QString& file) {
+    return Failure(FailureNumber::PathFileAccessError,
+                   QStringLiteral("The settings file %1 cannot be read").arg(file));
+}
+
+Failure CannotBeWritten(const QString& file) {
+    return Failure(FailureNumber::PathFileAccessError,
+                   QStringLiteral("The settings file %1 cannot be written").arg(file));
+}
+
 } // namespace
 
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue) {
-    const QSettings store(QSettings::IniFormat, QSettings::UserScope, application);
+    const QString file = StoreFile(application);
+    if (IsOtherThanAFile(file))
+        throw CannotBeRead(file);
+    const QSettings store(file, QSettings::IniFormat);
     const QVariant value = store.value(fullKey(section, key));
     // Sections are parsed when first used: parsing them all shows a fault anywhere in the
     // file, so that a damaged store is never taken for an empty one.
@@ -26,8 +70,7 @@ QString GetSetting(const QString& application, const QString& section, const QSt
     case QSettings::NoError:
         break;
     case QSettings::AccessError:
-        throw Failure(FailureNumber::PathFileAccessError,
-                      QStringLiteral("The settings file %1 cannot be read").arg(store.fileName()));
+        throw CannotBeRead(file);
     case QSettings::FormatError:
         throw Failure(FailureNumber::PathFileAccessError,
                       QStringLiteral("The settings file %1 is damaged and cannot be read")
@@ -38,20 +81,22 @@ QString GetSetting(const QString& application, const QString& section, const QSt
 
 void SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value) {
+    const QString file = StoreFile(application);
+    if (IsOtherThanAFile(file) || !MayWrite(file))
+        throw CannotBeWritten(file);
     const auto write = [&] {
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, application);
+        QSettings store(file, QSettings::IniFormat);
         store.setValue(fullKey(section, key), value);
         store.sync();
-        return std::make_pair(store.status(), store.fileName());
+        return store.status();
     };
-    auto [status, file] = write();
+    QSettings::Status status = write();
     // A damaged file is rewritten whole, but the store that found the damage goes on
     // reporting it: the same write into the rewritten file tells whether the value is stored.
     if (status == QSettings::FormatError)
-        std::tie(status, file) = write();
+        status = write();
     if (status != QSettings::NoError)
-        throw Failure(FailureNumber::PathFileAccessError,
-                      QStringLiteral("The settings file %1 cannot be written").arg(file));
+        throw CannotBeWritten(file);
 }
 
 bool BooleanFromSetting(const QString& text) {

@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// The per-user settings store: texts addressed by application name, section and key.
-// The program uses one application name and one section.
+// The per-user settings store: texts addressed by application name, section and key, kept
+// in `<application>.ini` in the user's configuration folder. The program uses one
+// application name and one section. Only a regular file (links followed) is ever opened: a
+// pipe, a device or a folder in its place is a store that can be neither read nor written.
 inline const QString kSettingsApplication = QStringLiteral("Halvenor");
 inline const QString kSettingsSection = QStringLiteral("Quillmere");
 
@@ -23,7 +25,8 @@ QString GetSetting(const QString& application, const QString& section, const QSt
                    const QString& defaultValue);
 
 // Stores the text under the key at once; it is on disk when the call returns. Throws a
-// failure when the store cannot be written.
+// failure when the store cannot be written (a read-only file among them); the store stays
+// readable as it was.
 void SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -16,17 +17,21 @@ namespace {
 
 const char* const kUnprivilegedStore = "QUILLMERE_TEST_UNPRIVILEGED_STORE";
 
-// The unprivileged side: reads and writes the store in the given folder and prints what
-// each gave.
+// The unprivileged side: reads the store in the given folder, writes it, reads it again, and
+// prints what each gave.
 int ReadAndWrite(const QString& folder) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
-    try {
-        std::printf("read %s\n", qPrintable(GetSetting(kSettingsApplication, kSettingsSection,
-                                                       SettingKey::OutputFolder, u"<default>"_s)));
-    } catch (const Failure& failure) {
-        std::printf("read failed %d %s\n", int(failure.number()),
-                    qPrintable(failure.description()));
-    }
+    const auto read = [] {
+        try {
+            std::printf("read %s\n",
+                        qPrintable(GetSetting(kSettingsApplication, kSettingsSection,
+                                              SettingKey::OutputFolder, u"<default>"_s)));
+        } catch (const Failure& failure) {
+            std::printf("read failed %d %s\n", int(failure.number()),
+                        qPrintable(failure.description()));
+        }
+    };
+    read();
     try {
         SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"mp4"_s);
         std::printf("written\n");
@@ -34,6 +39,7 @@ int ReadAndWrite(const QString& folder) {
         std::printf("write failed %d %s\n", int(failure.number()),
                     qPrintable(failure.description()));
     }
+    read();
     return 0;
 }
 
@@ -64,7 +70,8 @@ private slots:
     void booleanReading_data();
     void booleanReading();
     void unwritableStoreFails();
-    void unreadableStoreIsReported();
+    void storeOfEachKind_data();
+    void storeOfEachKind();
     void damagedStoreIsReported_data();
     void damagedStoreIsReported();
     void writeIntoADamagedStoreIsStored();
@@ -168,32 +175,101 @@ void SettingsTest::unwritableStoreFails() {
     QVERIFY(failed);
 }
 
-void SettingsTest::unreadableStoreIsReported() {
-    // A store that its owner may neither read nor write; the tests run as root, who may, so
-    // the store is used by a copy of this program as an unprivileged user.
+// What the program's reads and writes give with each kind of thing in the store's place, as
+// its owner, an unprivileged user (the tests run as root, who may read and write any file).
+// A store that is not a regular file is never opened: a pipe would hold the program for
+// ever, so the reader is stopped after a few seconds.
+void SettingsTest::storeOfEachKind_data() {
+    QTest::addColumn<QString>("kind");
+    // What the read, the write and the second read gave; {file} is the store's path.
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray stored = "read /srv/out/\nwritten\nread /srv/out/\n";
+    const QByteArray refused = "read failed 75 The settings file {file} cannot be read\n"
+                               "write failed 75 The settings file {file} cannot be written\n"
+                               "read failed 75 The settings file {file} cannot be read\n";
+    QTest::newRow("file") << "file" << stored;
+    QTest::newRow("link to a file") << "link to a file" << stored;
+    QTest::newRow("read-only file")
+        << "read-only file"
+        << QByteArray("read /srv/out/\n"
+                      "write failed 75 The settings file {file} cannot be written\n"
+                      "read /srv/out/\n");
+    QTest::newRow("file its owner may not read") << "unreadable file" << refused;
+    QTest::newRow("pipe") << "pipe" << refused;
+    QTest::newRow("device") << "device" << refused;
+    QTest::newRow("folder") << "folder" << refused;
+    QTest::newRow("link to a pipe") << "link to a pipe" << refused;
+    QTest::newRow("link to a device") << "link to a device" << refused;
+    QTest::newRow("link to a folder") << "link to a folder" << refused;
+}
+
+void SettingsTest::storeOfEachKind() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, expected);
+    QVERIFY2(Fixtures::IsRoot(), "the store must belong to another user than the test's");
+
     QTemporaryDir folder;
     QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                      QFile::ExeOwner | QFile::ReadOther |
                                                      QFile::WriteOther | QFile::ExeOther));
-    const QString file = folder.filePath(u"Halvenor.ini"_s);
+    const QString store = folder.filePath(u"Halvenor.ini"_s);
+    const QByteArray native = QFile::encodeName(store);
+    // What a link leads to, beside the store.
+    const QString target = folder.filePath(u"target"_s);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    const bool link = kind.startsWith(u"link to "_s);
+    const QByteArray made = QFile::encodeName(link ? target : store);
     const QByteArray content = "[Quillmere]\nOutput Folder=/srv/out/\n";
-    QVERIFY(Fixtures::WriteFile(file, content));
-    const QByteArray native = QFile::encodeName(file);
-    QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
-    QCOMPARE(::chmod(native.constData(), 0), 0);
+    if (kind.endsWith(u"file"_s)) {
+        QVERIFY(Fixtures::WriteFile(QFile::decodeName(made), content));
+        QCOMPARE(::chown(made.constData(), 65534, 65534), 0);
+        const mode_t mode = kind == u"read-only file"_s    ? 0444
+                            : kind == u"unreadable file"_s ? 0
+                                                           : 0600;
+        QCOMPARE(::chmod(made.constData(), mode), 0);
+    } else if (kind.endsWith(u"pipe"_s)) {
+        QCOMPARE(::mkfifo(made.constData(), 0666), 0);
+    } else if (kind.endsWith(u"device"_s)) {
+        // The device that reads as empty: were it opened, the store would seem to hold nothing.
+        QCOMPARE(::mknod(made.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    } else {
+        QCOMPARE(::mkdir(made.constData(), 0777), 0);
+    }
+    if (link)
+        QCOMPARE(::symlink(nativeTarget.constData(), native.constData()), 0);
+    struct stat before {};
+    QCOMPARE(::stat(native.constData(), &before), 0);
+
     qputenv(kUnprivilegedStore, QFile::encodeName(folder.path()));
     QByteArray output;
     const int exitCode =
-        Fixtures::RunUnprivileged(QCoreApplication::applicationFilePath(), {}, &output);
+        Fixtures::RunUnprivileged(QCoreApplication::applicationFilePath(), {}, &output, 20000);
     qunsetenv(kUnprivilegedStore);
-    ::chmod(native.constData(), 0600);
-    QCOMPARE(exitCode, 0);
-    QVERIFY2(output.contains("read failed 75 The settings file " + native + " cannot be read\n"),
-             output.constData());
-    QVERIFY2(
-        output.contains("write failed 75 The settings file " + native + " cannot be written\n"),
-        output.constData());
-    QCOMPARE(FileContent(file), content);
+    ::chmod(made.constData(), 0600);
+    QVERIFY2(exitCode == 0, "the store held the program");
+    // Qt may add notes of its own.
+    QString answers;
+    for (const QString& line : QString::fromLocal8Bit(output).split(u'\n'))
+        if (line.startsWith(u"read "_s) || line.startsWith(u"writ"_s))
+            answers += line + u'\n';
+    QCOMPARE(answers, QString::fromLocal8Bit(expected).replace(u"{file}"_s, store));
+
+    // The thing in the store's place is as it was: the same kind, a file with the same
+    // content unless the write was allowed.
+    struct stat after {};
+    QCOMPARE(::lstat(native.constData(), &after) == 0 && S_ISLNK(after.st_mode), link);
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (S_ISREG(after.st_mode)) {
+        const QByteArray now = FileContent(store);
+        if (expected.contains("\nwritten\n"))
+            QVERIFY2(now.contains("\nExtension=mp4\n") && now.contains("Folder=/srv/out/\n"),
+                     now.constData());
+        else
+            QCOMPARE(now, content);
+    } else if (S_ISDIR(after.st_mode)) {
+        QCOMPARE(Fixtures::FolderEntries(store), QStringList());
+    }
 }
 
 void SettingsTest::damagedStoreIsReported_data() {

@@ -117,7 +117,8 @@ void ClearSettings() {
     store.sync();
 }
 
-int RunUnprivileged(const QString& program, const QStringList& arguments, QByteArray* output) {
+int RunUnprivileged(const QString& program, const QStringList& arguments, QByteArray* output,
+                    int timeoutMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     // The other user may not use this user's display; the program needs none.
@@ -131,10 +132,14 @@ int RunUnprivileged(const QString& program, const QStringList& arguments, QByteA
         process.start(QStringLiteral("setpriv"), all);
     else
         process.start(program, arguments);
-    process.waitForFinished(120000);
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
     if (output)
         *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 bool IsRoot() {

@@ -34,9 +34,10 @@ QString SettingsFilePath();
 void ClearSettings();
 
 // Runs a program as an unprivileged user (nobody) and returns its exit code; used where a
-// test needs a permission to be refused while the tests run as root.
+// test needs a permission to be refused while the tests run as root. A program still
+// running after the time limit is killed, and gives -1.
 int RunUnprivileged(const QString& program, const QStringList& arguments,
-                    QByteArray* output = nullptr);
+                    QByteArray* output = nullptr, int timeoutMs = 120000);
 bool IsRoot();
 
 // The folder of the test programs' build (where the program's executable folder sits).
