@@ -11,8 +11,10 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> status = AnswerWithoutWindow(argc, argv))
         return *status;
     QApplication app(argc, argv);
-    // Read again without Qt's own options, which the application has taken out.
-    const CommandLine commandLine = ReadCommandLine(QCoreApplication::arguments());
+    // Read again without Qt's own options, which the application has taken out of argv; from
+    // the bytes themselves, since arguments() turns a name that is not valid UTF-8 into
+    // another one.
+    const CommandLine commandLine = ReadCommandLine(argc, argv);
     if (commandLine.request != CommandLine::Request::OpenWindow)
         return AnswerCommandLine(commandLine);
     // Lets the desktop match the window to the installed menu entry.

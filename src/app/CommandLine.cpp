@@ -2,15 +2,16 @@
 
 #include "BuildConfig.h"
 #include "app/Form1.h"
+#include "platform/FileNames.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,9 +69,43 @@ void Print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// The reason why the path cannot be added, or nothing when it names something (links
-// followed).
-std::optional<QString> MissingReason(const QString& path) {
+// The parser's stand-in for an argument that is not valid UTF-8: a text that no argument can
+// be (no argument holds a NUL), which the parser takes for a FILE or FOLDER.
+QString StandIn(qsizetype index) {
+    return QLatin1Char('\0') + QString::number(index);
+}
+
+// The folder that relative arguments start from, or why none can be named.
+struct CurrentFolder {
+    QString path;
+    QString unusable;
+};
+
+CurrentFolder ReadCurrentFolder() {
+    QByteArray native(4096, '\0');
+    while (::getcwd(native.data(), static_cast<size_t>(native.size())) == nullptr) {
+        if (errno != ERANGE)
+            return {{}, QString::fromLocal8Bit(std::strerror(errno))};
+        native.resize(native.size() * 2);
+    }
+    native.truncate(static_cast<qsizetype>(std::strlen(native.constData())));
+    CurrentFolder folder;
+    if (!DecodeFileName(native, folder.path))
+        folder.unusable = QStringLiteral("the current folder's name is not valid UTF-8, left out");
+    return folder;
+}
+
+// Why the argument is left out, or nothing when it names something (links followed); then
+// path is what it names.
+std::optional<QString> LeftOutReason(const QByteArray& native, const CurrentFolder& currentFolder,
+                                     QString& path) {
+    QString argument;
+    // Such a name would decode into a text that names another file, which may even exist.
+    if (!DecodeFileName(native, argument))
+        return QStringLiteral("name is not valid UTF-8, left out");
+    if (!argument.startsWith(QLatin1Char('/')) && !currentFolder.unusable.isEmpty())
+        return currentFolder.unusable;
+    path = ArgumentPath(argument, currentFolder.path);
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
         return std::nullopt;
@@ -79,7 +114,12 @@ std::optional<QString> MissingReason(const QString& path) {
 
 } // namespace
 
-CommandLine ReadCommandLine(const QStringList& arguments) {
+CommandLine ReadCommandLine(int argc, const char* const argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        QString text;
+        arguments.append(DecodeFileName(QByteArray(argv[i]), text) ? text : StandIn(i));
+    }
     Parser reader;
     CommandLine commandLine;
     if (!reader.parser.parse(arguments)) {
@@ -91,7 +131,12 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     } else if (reader.parser.isSet(reader.version)) {
         commandLine.request = CommandLine::Request::Version;
     } else {
-        commandLine.paths = reader.parser.positionalArguments();
+        // Each argument back as its bytes: a valid name's text encodes to them again.
+        for (const QString& path : reader.parser.positionalArguments()) {
+            const qsizetype index = arguments.indexOf(path);
+            commandLine.paths.append(path.startsWith(QLatin1Char('\0')) ? QByteArray(argv[index])
+                                                                        : QFile::encodeName(path));
+        }
     }
     return commandLine;
 }
@@ -115,11 +160,8 @@ int AnswerCommandLine(const CommandLine& commandLine) {
     return 0;
 }
 
-std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine commandLine = ReadCommandLine(arguments);
+std::optional<int> AnswerWithoutWindow(int argc, const char* const argv[]) {
+    const CommandLine commandLine = ReadCommandLine(argc, argv);
     if (commandLine.request == CommandLine::Request::OpenWindow ||
         std::any_of(commandLine.unknownOptions.cbegin(), commandLine.unknownOptions.cend(),
                     IsQtOption))
@@ -141,13 +183,15 @@ QString ArgumentPath(const QString& argument, const QString& currentFolder) {
     return separator + parts.join(separator);
 }
 
-void OpenCommandLinePaths(Form1& form, const QStringList& arguments) {
-    const QString currentFolder = QDir::currentPath();
+void OpenCommandLinePaths(Form1& form, const QByteArrayList& arguments) {
+    const CurrentFolder currentFolder = ReadCurrentFolder();
     QStringList paths;
-    for (const QString& argument : arguments) {
-        const QString path = ArgumentPath(argument, currentFolder);
-        if (const std::optional<QString> reason = MissingReason(path))
-            Print(stderr, QStringLiteral("%1: %2: %3\n").arg(kProgramName, argument, *reason));
+    for (const QByteArray& native : arguments) {
+        QString path;
+        if (const std::optional<QString> reason = LeftOutReason(native, currentFolder, path))
+            Print(
+                stderr,
+                QStringLiteral("%1: %2: %3\n").arg(kProgramName, EscapedFileName(native), *reason));
         else
             paths.append(path);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QStringList>
 #include <optional>
 
@@ -9,16 +10,18 @@ class Form1;
 struct CommandLine {
     enum class Request { OpenWindow, Help, Version, Mistake };
     Request request = Request::OpenWindow;
-    // The FILE and FOLDER arguments in their order, as they were given.
-    QStringList paths;
+    // The FILE and FOLDER arguments in their order, byte for byte as they were given: a name
+    // that is not valid UTF-8 has no text that names its file.
+    QByteArrayList paths;
     // What was wrong with the line, for a mistake, and the names of the options it did not
     // know.
     QString mistake;
     QStringList unknownOptions;
 };
 
-// Reads the arguments (the program's name first), as the application hands them over.
-CommandLine ReadCommandLine(const QStringList& arguments);
+// Reads the arguments (the program's name first) as the system hands them over, after the
+// application has taken out its own.
+CommandLine ReadCommandLine(int argc, const char* const argv[]);
 
 // Prints the help or the version on standard output (status 0), or the mistake and the
 // usage on standard error (status 2). Returns the exit status.
@@ -28,7 +31,7 @@ int AnswerCommandLine(const CommandLine& commandLine);
 // application and its display exist; nothing when the window is to open, or when the line
 // holds one of Qt's own options (-style, -platform ...), which only the application takes
 // out.
-std::optional<int> AnswerWithoutWindow(int argc, char* argv[]);
+std::optional<int> AnswerWithoutWindow(int argc, const char* const argv[]);
 
 // The argument as an absolute path: a relative one is taken from the current folder;
 // "." parts and doubled or trailing separators are left out (".." stays, since a link may
@@ -36,6 +39,6 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]);
 QString ArgumentPath(const QString& argument, const QString& currentFolder);
 
 // After start-up: the arguments that exist are added to the list as if they had been
-// dropped on it, in their order; each one that does not is named on standard error and
-// left out.
-void OpenCommandLinePaths(Form1& form, const QStringList& arguments);
+// dropped on it, in their order; each one that does not, or whose name is not valid UTF-8
+// (as a dropped name), is named on standard error and left out.
+void OpenCommandLinePaths(Form1& form, const QByteArrayList& arguments);

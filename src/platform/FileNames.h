@@ -11,3 +11,7 @@ bool DecodeFileName(const char* native, qsizetype length, QString& text);
 inline bool DecodeFileName(const QByteArray& native, QString& text) {
     return DecodeFileName(native.constData(), native.size(), text);
 }
+
+// The name as a message shows it: a valid name as its text; in any other, each byte that is
+// not printable ASCII as \xHH, so that the user can tell which file is meant.
+QString EscapedFileName(const QByteArray& native);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,8 +43,11 @@ class CommandLineTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void forms_data();
     void forms();
+    void namesNotValidUtf8AreLeftOut_data();
+    void namesNotValidUtf8AreLeftOut();
     void answersNeedNoDisplay_data();
     void answersNeedNoDisplay();
     void closingWhileAFolderIsAddedEndsTheProgram();
@@ -65,6 +70,28 @@ void CommandLineTest::initTestCase() {
     QVERIFY(Fixtures::WriteFile(root_.filePath(u"tree/.hidden.flv"_s)));
     QVERIFY(Fixtures::MakeFlv(root_.filePath(u"tree/sub/b.flv"_s)));
     QVERIFY(Fixtures::WriteFile(root_.filePath(u"tree/sub/deeper/c.flv"_s)));
+
+    // Names that are not valid UTF-8, beside the names that they would wrongly decode to
+    // (U+FFFD in place of the bad byte), which must never be taken for them.
+    const QByteArray root = QFile::encodeName(root_.path());
+    QVERIFY(Fixtures::MakeFlv(root_.filePath(u"made.flv"_s)));
+    QCOMPARE(std::rename((root + "/made.flv").constData(), (root + "/a\xff.flv").constData()), 0);
+    QVERIFY(Fixtures::MakeFlv(root_.filePath(u"a\uFFFD.flv"_s)));
+    QVERIFY(Fixtures::MakeFlv(root_.filePath(u"made/b.flv"_s)));
+    QCOMPARE(std::rename((root + "/made").constData(), (root + "/dir\xfe").constData()), 0);
+    QVERIFY(Fixtures::MakeFlv(root_.filePath(u"dir\uFFFD/c.flv"_s)));
+    QVERIFY(Fixtures::MakeFlv(root_.filePath(u"made/d.flv"_s)));
+    QCOMPARE(std::rename((root + "/made").constData(), (root + "/only\xfe").constData()), 0);
+    QVERIFY(Fixtures::MakeFlv(root_.filePath(u"\u00e9t\u00e9.flv"_s)));
+}
+
+// The temporary folder removes only the names it can decode.
+void CommandLineTest::cleanupTestCase() {
+    const QByteArray root = QFile::encodeName(root_.path());
+    for (const char* name : {"/a\xff.flv", "/dir\xfe/b.flv", "/only\xfe/d.flv"})
+        QCOMPARE(::unlink((root + name).constData()), 0);
+    for (const char* name : {"/dir\xfe", "/only\xfe"})
+        QCOMPARE(::rmdir((root + name).constData()), 0);
 }
 
 void CommandLineTest::forms_data() {
@@ -173,6 +200,56 @@ void CommandLineTest::forms() {
     } else {
         QCOMPARE(ownLines.join(u'\n') + u'\n', Expand(errors));
     }
+}
+
+// A name that is not valid UTF-8 has no text that names its file: decoded, it names another
+// one (here one that exists). It is left out, named on standard error with its bytes, and
+// the other arguments are added.
+void CommandLineTest::namesNotValidUtf8AreLeftOut_data() {
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("errors");
+
+    const QByteArray root = QFile::encodeName(gRoot);
+    QTest::newRow("file") << QByteArrayList{root + "/a\xff.flv"} << QString() << QStringList()
+                          << u"quillmere: {root}/a\\xff.flv: name is not valid UTF-8, left out\n"_s;
+    QTest::newRow("folder") << QByteArrayList{root + "/dir\xfe"} << QString() << QStringList()
+                            << u"quillmere: {root}/dir\\xfe: name is not valid UTF-8, left out\n"_s;
+    QTest::newRow("folder without a look-alike")
+        << QByteArrayList{root + "/only\xfe"} << QString() << QStringList()
+        << u"quillmere: {root}/only\\xfe: name is not valid UTF-8, left out\n"_s;
+    QTest::newRow("among others, relative")
+        << QByteArrayList{"clip.flv", "a\xff.flv", "dir\xfe/", "\xc3\xa9t\xc3\xa9.flv", "talk.mp4"}
+        << u"{root}"_s
+        << QStringList{u"{root}/clip.flv"_s, u"{root}/\u00e9t\u00e9.flv"_s, u"{root}/talk.mp4"_s}
+        << u"quillmere: a\\xff.flv: name is not valid UTF-8, left out\n"
+           u"quillmere: dir\\xfe/: name is not valid UTF-8, left out\n"_s;
+    QTest::newRow("like an option, after --")
+        << QByteArrayList{"--", "-\xe9.flv", "clip.flv"} << u"{root}"_s
+        << QStringList{u"{root}/clip.flv"_s}
+        << u"quillmere: -\\xe9.flv: name is not valid UTF-8, left out\n"_s;
+}
+
+void CommandLineTest::namesNotValidUtf8AreLeftOut() {
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, workingFolder);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, errors);
+
+    ProgramRunOptions options;
+    options.workingFolder = Expand(workingFolder);
+    const ProgramRun run = RunProgram(BuiltProgram(), arguments, options);
+    QVERIFY2(run.finished, run.standardError.constData());
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.rows, run.standardError.constData());
+    QCOMPARE(*run.rows, Expand(rows));
+    QStringList ownLines;
+    for (const QString& line : Text(run.standardError).split(u'\n'))
+        if (line.startsWith(u"quillmere: "_s))
+            ownLines.append(line);
+    QCOMPARE(ownLines.join(u'\n') + u'\n', Expand(errors));
 }
 
 // A terminal without a display (over ssh, a text console) still answers help, version and

@@ -1,17 +1,34 @@
 #include "ProgramRun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
-ProgramRun RunProgram(const QString& executable, const QStringList& arguments,
-                      const ProgramRunOptions& options) {
-    ProgramRun run;
-    QTemporaryDir home;
-    if (!home.isValid() || !QDir().mkpath(home.filePath(QStringLiteral("temp"))))
-        return run;
-    const QString rowsFile = home.filePath(QStringLiteral("rows.json"));
+namespace {
+
+// The shell word that gives the argument's bytes, whatever they are: QProcess passes only
+// texts, which cannot hold a name that is not valid UTF-8.
+QByteArray ShellBytes(const QByteArray& argument) {
+    QByteArray word = "$'";
+    for (const char c : argument)
+        word +=
+            "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    return word + '\'';
+}
+
+} // namespace
+
+StartedProgram::StartedProgram(const QString& executable, const QByteArrayList& arguments,
+                               const ProgramRunOptions& options) {
+    if (!home_.isValid() || !QDir().mkpath(temporaryFolder()) ||
+        !QDir().mkpath(QFileInfo(settingsFile()).path()))
+        return;
+    if (!options.settings.isEmpty()) {
+        QFile file(settingsFile());
+        if (!file.open(QIODevice::WriteOnly) || file.write(options.settings) < 0)
+            return;
+    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (options.withoutDisplay) {
@@ -21,29 +38,54 @@ ProgramRun RunProgram(const QString& executable, const QStringList& arguments,
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("TEMP"), home.filePath(QStringLiteral("temp")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("TEMP"), temporaryFolder());
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUILLMERE_ROW_PROBE));
-    environment.insert(QStringLiteral("QUILLMERE_PROBE_ROWS"), rowsFile);
+    environment.insert(QStringLiteral("QUILLMERE_PROBE_ROWS"),
+                       home_.filePath(QStringLiteral("rows.json")));
     if (options.closeWhenShown)
         environment.insert(QStringLiteral("QUILLMERE_PROBE_CLOSE"), QStringLiteral("1"));
+    if (options.startConverting)
+        environment.insert(QStringLiteral("QUILLMERE_PROBE_START"), QStringLiteral("1"));
+    if (options.stayOpen)
+        environment.insert(QStringLiteral("QUILLMERE_PROBE_STAY"), QStringLiteral("1"));
 
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(options.workingFolder.isEmpty() ? home.path()
-                                                                : options.workingFolder);
-    program.start(executable, arguments);
-    run.finished = program.waitForFinished(options.timeoutMs);
+    process_.setProcessEnvironment(environment);
+    process_.setWorkingDirectory(options.workingFolder.isEmpty() ? home_.path()
+                                                                 : options.workingFolder);
+    // The shell replaces itself with the program, which keeps the process.
+    QByteArray script = "exec \"$0\"";
+    for (const QByteArray& argument : arguments)
+        script += ' ' + ShellBytes(argument);
+    process_.start(QStringLiteral("/bin/bash"),
+                   {QStringLiteral("-c"), QString::fromLatin1(script), executable});
+}
+
+QString StartedProgram::temporaryFolder() const {
+    return home_.filePath(QStringLiteral("temp"));
+}
+
+QString StartedProgram::settingsFile() const {
+    return home_.filePath(QStringLiteral("config/Halvenor.ini"));
+}
+
+bool StartedProgram::waitedForTheUser() const {
+    return QFile::exists(home_.filePath(QStringLiteral("rows.json")));
+}
+
+ProgramRun StartedProgram::finish(int timeoutMs) {
+    ProgramRun run;
+    run.finished = process_.waitForFinished(timeoutMs);
     if (!run.finished) {
-        program.kill();
-        program.waitForFinished();
+        process_.kill();
+        process_.waitForFinished();
     }
-    run.exitStatus = program.exitStatus();
-    run.exitCode = program.exitCode();
-    run.standardOutput = program.readAllStandardOutput();
-    run.standardError = program.readAllStandardError();
+    run.exitStatus = process_.exitStatus();
+    run.exitCode = process_.exitCode();
+    run.standardOutput = process_.readAllStandardOutput();
+    run.standardError = process_.readAllStandardError();
 
-    QFile file(rowsFile);
+    QFile file(home_.filePath(QStringLiteral("rows.json")));
     if (file.open(QIODevice::ReadOnly)) {
         QStringList rows;
         for (const QJsonValue& row : QJsonDocument::fromJson(file.readAll()).array())
@@ -51,6 +93,20 @@ ProgramRun RunProgram(const QString& executable, const QStringList& arguments,
         run.rows = rows;
     }
     return run;
+}
+
+ProgramRun RunProgram(const QString& executable, const QByteArrayList& arguments,
+                      const ProgramRunOptions& options) {
+    StartedProgram program(executable, arguments, options);
+    return program.finish(options.timeoutMs);
+}
+
+ProgramRun RunProgram(const QString& executable, const QStringList& arguments,
+                      const ProgramRunOptions& options) {
+    QByteArrayList native;
+    for (const QString& argument : arguments)
+        native.append(QFile::encodeName(argument));
+    return RunProgram(executable, native, options);
 }
 
 QString BuiltProgram() {

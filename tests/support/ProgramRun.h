@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 
 // One start of a real program executable on the offscreen platform, with its own settings
@@ -22,12 +24,47 @@ struct ProgramRunOptions {
     QString workingFolder;
     // Closes the main window the moment it is shown, as a user could.
     bool closeWhenShown = false;
+    // Presses "Start Converting" once the window waits in its event loop, and lets the
+    // program go on (no rows are read).
+    bool startConverting = false;
+    // Reads the rows once the window waits in its event loop, and lets the program go on.
+    bool stayOpen = false;
     // The desktop's platform with no display to reach, as in a text console.
     bool withoutDisplay = false;
+    // The settings file that the program finds at its start; none when empty.
+    QByteArray settings;
     int timeoutMs = 60000;
 };
 
+// A start of the program that goes on while the test acts on it: signals it, looks at the
+// files it makes.
+class StartedProgram {
+public:
+    // The arguments are passed byte for byte, valid UTF-8 or not.
+    StartedProgram(const QString& executable, const QByteArrayList& arguments,
+                   const ProgramRunOptions& options = {});
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    QProcess& process() { return process_; }
+    // The program's temporary folder (TEMP) and its settings file.
+    QString temporaryFolder() const;
+    QString settingsFile() const;
+    // Whether the window has waited in its event loop (its rows were read).
+    bool waitedForTheUser() const;
+
+    // Waits for the program to end, kills it when it has not after the time, and reads what
+    // it left.
+    ProgramRun finish(int timeoutMs);
+
+private:
+    QTemporaryDir home_;
+    QProcess process_;
+};
+
 ProgramRun RunProgram(const QString& executable, const QStringList& arguments,
+                      const ProgramRunOptions& options = {});
+ProgramRun RunProgram(const QString& executable, const QByteArrayList& arguments,
                       const ProgramRunOptions& options = {});
 
 // The program executable of this build.
