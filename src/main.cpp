@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "convert/EmbeddedTranscoder.h"
 #include "platform/QtDialogs.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -24,6 +25,14 @@ int main(int argc, char* argv[]) {
     dialogs.setOwner(&window);
     Form_Load(window, DefaultStartUpEnvironment(window));
     window.centerOnScreen();
+    // From the moment the window is shown, logout, a closed terminal or Ctrl+C end the
+    // program as closing the window does (before, there is nothing to clean up); the exit
+    // also leaves the event loop of a dialog that is open.
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, [&window] {
+        window.close();
+        QCoreApplication::exit(0);
+    });
     window.show();
     OpenCommandLinePaths(window, commandLine.paths);
     // Closed while the arguments were added: the event loop would find no window to end it.

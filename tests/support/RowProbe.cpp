@@ -5,7 +5,11 @@
 //                              event loop, writes the texts of the job list's rows to FILE
 //                              (a JSON array) and ends the program's event loop.
 //   QUILLMERE_PROBE_CLOSE=1    closes the main window as soon as it is shown.
+//   QUILLMERE_PROBE_STAY=1     writes the rows as above but lets the program go on.
+//   QUILLMERE_PROBE_START=1    once the program waits in its event loop, presses "Start
+//                              Converting" and lets the program go on (no rows are written).
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
@@ -40,6 +44,8 @@ public:
     explicit Probe(QObject* parent) : QObject(parent) {
         rowsFile_ = qEnvironmentVariable("QUILLMERE_PROBE_ROWS");
         closeWhenShown_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_CLOSE");
+        startConverting_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_START");
+        stayOpen_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_STAY");
         // Also runs while the program handles events outside its event loop (a folder
         // walk), where the user can act too.
         connect(&timer_, &QTimer::timeout, this, &Probe::look);
@@ -57,18 +63,30 @@ private:
             return;
         }
         // Only in the event loop has the program done everything it does by itself.
-        if (rowsFile_.isEmpty() || QThread::currentThread()->loopLevel() == 0)
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        if (startConverting_) {
+            timer_.stop();
+            // The run goes on in the button's handler, after this look has ended.
+            if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("PushButton2")))
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+            return;
+        }
+        if (rowsFile_.isEmpty())
             return;
         timer_.stop();
         QFile file(rowsFile_);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(QJsonDocument(Rows(window)).toJson()) < 0 || !file.flush())
             qFatal("The probe could not write %s", qPrintable(rowsFile_));
-        QCoreApplication::quit();
+        if (!stayOpen_)
+            QCoreApplication::quit();
     }
 
     QString rowsFile_;
     bool closeWhenShown_ = false;
+    bool startConverting_ = false;
+    bool stayOpen_ = false;
     QTimer timer_;
 };
 
