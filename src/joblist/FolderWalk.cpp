@@ -10,19 +10,15 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileStatus.h"
+#include "platform/FolderReading.h"
 
 #include <QFile>
 #include <QSet>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -64,100 +60,6 @@ struct Folder {
 };
 using Level = std::vector<Folder>;
 
-// The parent folder of the folders being looked up, kept open. The folders of a level come
-// grouped by parent, so each parent is opened once for all its subfolders, and each of them
-// is then looked up by its name alone. On a tree that does not change during the walk that
-// gives the same answers as looking up the whole path, at a fraction of the cost: a whole
-// path is looked up one folder at a time.
-class OpenParent {
-public:
-    OpenParent() = default;
-    OpenParent(const OpenParent&) = delete;
-    OpenParent& operator=(const OpenParent&) = delete;
-    ~OpenParent() { close(); }
-
-    // Where to look the folder up: its name in its open parent, or its whole path when it has
-    // no parent in the walk or the parent cannot be opened (the whole path then gives the
-    // answer, or the failure, itself).
-    FilePlace placeOf(const Folder& folder) {
-        if (folder.parent.isEmpty())
-            return {AT_FDCWD, QFile::encodeName(folder.path)};
-        if (folder.parent != path_) {
-            close();
-            path_ = folder.parent;
-            fd_ = ::open(QFile::encodeName(path_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (fd_ < 0)
-            return {AT_FDCWD, QFile::encodeName(folder.path)};
-        return {fd_, folder.name};
-    }
-
-private:
-    void close() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-    QString path_;
-    int fd_ = -1;
-};
-
-FileIdentity LookUpFolder(const FilePlace& place, const QString& folder) {
-    const std::optional<struct stat> info = FileStatus(place);
-    if (!info)
-        throw FailureFromErrno(errno, folder);
-    if (!S_ISDIR(info->st_mode))
-        throw FailureFromErrno(ENOTDIR, folder);
-    return FileIdentityOf(*info);
-}
-
-// The folder's identity, or nothing when the place is not a folder (links followed).
-std::optional<FileIdentity> FindFolder(const FilePlace& place) {
-    const std::optional<struct stat> info = FileStatus(place);
-    if (!info || !S_ISDIR(info->st_mode))
-        return std::nullopt;
-    return FileIdentityOf(*info);
-}
-
-struct DirectoryCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
-
-DirectoryHandle OpenFolder(const FilePlace& place, const QString& folder) {
-    const int fd = ::openat(place.folderFd, place.name.constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw FailureFromErrno(errno, folder);
-    DirectoryHandle dir(::fdopendir(fd));
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        throw FailureFromErrno(error, folder);
-    }
-    return dir;
-}
-
-// The entry kind comes from readdir; only links and entries of unknown kind need a stat.
-bool IsSubfolderEntry(DIR* dir, const dirent* entry) {
-    switch (entry->d_type) {
-    case DT_DIR:
-        return true;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-        struct stat info {};
-        return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-    }
-    default:
-        return false;
-    }
-}
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 bool IsAcceptedSubfolderName(const char* nativeName, const QString& name) {
     if (std::strlen(nativeName) > kNameLimit)
         return false;
@@ -175,22 +77,12 @@ bool IsAcceptedSubfolderName(const char* nativeName, const QString& name) {
 // so far, then throws.
 void ListSubfolders(const Folder& folder, const FilePlace& place, Level& found,
                     const FolderEntryHandler* handler) {
-    const DirectoryHandle dir = OpenFolder(place, folder.path);
+    FolderReader reader(place, folder.path);
     std::vector<std::pair<QString, QByteArray>> subfolders;
-    int failure = 0;
-    for (;;) {
-        // The event pump below may change errno.
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            failure = errno;
-            break;
-        }
-        if (IsDotOrDotDot(entry->d_name))
-            continue;
-        if (!IsSubfolderEntry(dir.get(), entry)) {
+    while (const dirent* entry = reader.next()) {
+        if (!reader.isFolder(*entry)) {
             if (handler)
-                handler->entry(folder.path, ::dirfd(dir.get()), *entry);
+                handler->entry(folder.path, reader.fd(), *entry);
             continue;
         }
         DoEvents();
@@ -204,9 +96,9 @@ void ListSubfolders(const Folder& folder, const FilePlace& place, Level& found,
     for (auto& [name, native] : subfolders)
         found.push_back({folder.path + name + QLatin1Char('/'), folder.path, std::move(native)});
     if (handler)
-        handler->listed(folder.path, failure == 0);
-    if (failure != 0)
-        throw FailureFromErrno(failure, folder.path);
+        handler->listed(folder.path, reader.error() == 0);
+    if (reader.error() != 0)
+        throw FailureFromErrno(reader.error(), folder.path);
 }
 
 // How a failing step of a level's listing is handled, by the phase the level is in.
@@ -278,7 +170,10 @@ private:
     const FolderEntryHandler* handler_;
     // The real folders walked so far, whatever path reached them.
     QSet<FileIdentity> walked_;
-    OpenParent parent_;
+    // The parent of the folders being looked up. The folders of a level come grouped by
+    // parent, so each parent is opened once for all its subfolders. On a tree that does not
+    // change during the walk that gives the same answers as looking up the whole path.
+    OpenParentFolder parent_;
 };
 
 // Steps 2 to 6 for one folder: whether it exists, the length of its path, its identity, a
@@ -321,7 +216,10 @@ LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& st
 // One folder of the level: its look-up, then, unless that skips it, the listing of its
 // subfolders into found. Returns the look-up's decision.
 LookUp FolderWalk::handle(Folder& folder, LevelSteps& steps, Level& found) {
-    const FilePlace place = parent_.placeOf(folder);
+    // A folder with no parent in the walk is looked up by its whole path.
+    const FilePlace place = folder.parent.isEmpty()
+                                ? FilePlace{AT_FDCWD, QFile::encodeName(folder.path)}
+                                : parent_.placeOf(folder.parent, folder.name, folder.path);
     std::optional<FileIdentity> identity;
     const LookUp decided = lookUp(folder, place, steps, identity);
     if (decided != LookUp::List)
