@@ -1,13 +1,7 @@
 #include "core/PathHelpers.h"
 
-#include "core/Logging.h"
 #include "platform/Failure.h"
 #include "platform/FileStatus.h"
-
-#include <QFile>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -56,13 +50,4 @@ QString CollapseBackslashes(const QString& path, QChar separator) {
     while (start < path.size() && path[start] == separator)
         ++start;
     return QString(2, separator) + collapsePairs(QStringView(path).mid(start), separator);
-}
-
-void DeleteFileQuietly(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    // Nothing there is what was wanted; anything else leaves something behind.
-    if (native.isEmpty() || ::unlink(native.constData()) == 0 || errno == ENOENT)
-        return;
-    const int error = errno;
-    qCWarning(lcCore).noquote() << "Cannot delete" << path << "-" << std::strerror(error);
 }

@@ -25,6 +25,3 @@ QString GetFileNamePart(const QString& path, QChar separator = NativeSeparator()
 // overlapping). With the backslash, a path beginning with separators keeps exactly two of
 // them (a network path); other separators have no such form.
 QString CollapseBackslashes(const QString& path, QChar separator = NativeSeparator());
-
-// Deletes the file; every failure is ignored.
-void DeleteFileQuietly(const QString& path);

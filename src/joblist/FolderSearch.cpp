@@ -2,7 +2,6 @@
 
 #include "joblist/Wildcard.h"
 #include "platform/FileNames.h"
-#include "platform/FileStatus.h"
 
 #include <QFile>
 #include <algorithm>
@@ -27,8 +26,10 @@ bool OpensAsRegularFile(int folderFd, const char* name, int extraFlags) {
     return regular;
 }
 
-// IsAccessibleFile for an entry of an open folder, looked up relative to the folder: in a deep
-// tree, looking up every file's whole path again costs more than the test itself.
+// True when the entry of the open folder, links followed, is a regular file that can be opened
+// for reading; nothing is read, and only a regular file is opened at all: opening a pipe, a
+// socket or a device could block or act on the device. The entry is looked up relative to the
+// folder: in a deep tree, looking up every file's whole path again costs more than the test.
 bool IsAccessibleEntry(int folderFd, const dirent* entry) {
     if (entry->d_type == DT_REG) {
         // readdir says it is a regular file and no link, so nothing is looked up first. A link
@@ -45,15 +46,6 @@ bool IsAccessibleEntry(int folderFd, const dirent* entry) {
 }
 
 } // namespace
-
-bool IsAccessibleFile(const QString& path) {
-    // Only a regular file is opened at all: opening a pipe, a socket or a device could
-    // block or act on the device.
-    const std::optional<struct stat> info = FileStatus(path);
-    if (!info || !S_ISREG(info->st_mode))
-        return false;
-    return OpensAsRegularFile(AT_FDCWD, QFile::encodeName(path).constData(), 0);
-}
 
 bool IsMatchingFileEntry(int folderFd, const dirent& entry, const QString& pattern, QString& name) {
     if (entry.d_type == DT_DIR ||

@@ -14,7 +14,3 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern);
 // The test of ListMatchingFiles for one entry of an open folder (the descriptor): true, with
 // the entry's name, when the name matches the pattern and the file can be opened.
 bool IsMatchingFileEntry(int folderFd, const dirent& entry, const QString& pattern, QString& name);
-
-// True when the path, links followed, is a regular file that can be opened for reading.
-// Nothing is read; the file is closed at once.
-bool IsAccessibleFile(const QString& path);

@@ -1,5 +1,4 @@
 #include "Fixtures.h"
-#include "LogCapture.h"
 #include "TestMain.h"
 #include "core/PathHelpers.h"
 #include "platform/Failure.h"
@@ -16,7 +15,6 @@ private slots:
     void folderAndFileParts_data();
     void folderAndFileParts();
     void existence();
-    void deleteQuietly();
     void writeBytes();
     void writeBytesFailsToTheCaller();
 };
@@ -116,23 +114,6 @@ void PathHelpersTest::existence() {
     QVERIFY(!FolderExists(file));
     QVERIFY(!FolderExists(dir.filePath(u"missing"_s)));
     QVERIFY(!FolderExists(QString()));
-}
-
-void PathHelpersTest::deleteQuietly() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"gone.bin"_s);
-    QVERIFY(Fixtures::WriteFile(file));
-    LogCapture log;
-    DeleteFileQuietly(file);
-    QVERIFY(!QFile::exists(file));
-    DeleteFileQuietly(file); // missing: nothing happens, nothing to note
-    QVERIFY(log.lines.isEmpty());
-    DeleteFileQuietly(dir.path()); // a folder is not deleted and nothing fails
-    QVERIFY(QFileInfo(dir.path()).isDir());
-    // What was left behind is noted in the log.
-    const QStringList warnings = log.warnings(u"quillmere.core"_s);
-    QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().contains(dir.path()), qPrintable(warnings.first()));
 }
 
 void PathHelpersTest::writeBytes() {

@@ -59,8 +59,6 @@ private slots:
     void cleanupTestCase();
     void listing_data();
     void listing();
-    void accessibleFile_data();
-    void accessibleFile();
 
 private:
     QTemporaryDir root_;
@@ -176,30 +174,6 @@ void FolderSearchTest::listing() {
     QCOMPARE(unprivileged, forOthers);
     // Root opens any file, the owner of a mode-000 file does not.
     QCOMPARE(ListMatchingFiles(folder, pattern), Fixtures::IsRoot() ? expected : forOthers);
-}
-
-void FolderSearchTest::accessibleFile_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("accessible");
-    const QString in = folder_ + QLatin1Char('/');
-    QTest::newRow("plain file") << in + u"clip 1.flv"_s << true;
-    QTest::newRow("hidden file") << in + u".hidden.flv"_s << true;
-    QTest::newRow("link to a file") << in + u"link.flv"_s << true;
-    QTest::newRow("folder") << in + u"sub.flv"_s << false;
-    QTest::newRow("pipe") << in + u"pipe.flv"_s << false;
-    QTest::newRow("socket") << in + u"socket.flv"_s << false;
-    QTest::newRow("link to a device") << in + u"null.flv"_s << false;
-    QTest::newRow("device") << "/dev/null" << false;
-    QTest::newRow("dangling link") << in + u"dangling.flv"_s << false;
-    QTest::newRow("missing file") << in + u"missing.flv"_s << false;
-    QTest::newRow("file taken for a folder") << in + u"clip 1.flv/"_s << false;
-    QTest::newRow("empty path") << "" << false;
-}
-
-void FolderSearchTest::accessibleFile() {
-    QFETCH(QString, path);
-    QFETCH(bool, accessible);
-    QCOMPARE(IsAccessibleFile(path), accessible);
 }
 
 QUILLMERE_TEST_MAIN(FolderSearchTest)
