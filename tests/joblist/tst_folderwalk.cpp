@@ -190,7 +190,6 @@ void FolderWalkTest::windowHandlesEventsDuringTheWalk() {
     probe.stop();
     QCOMPARE(folders.size(), 4);
     // Four folders looked up, three subfolders seen, three folders collected.
-    qDebug() << probe.turns();
     QVERIFY2(probe.turns() >= 10, qPrintable(QString::number(probe.turns())));
 }
 

@@ -11,13 +11,13 @@ using namespace Qt::StringLiterals;
 
 // Failures that the transcoder file catches on its way to a usable place still leave a
 // warning in the "quillmere.convert" log category.
-class DroppedFailuresTest : public QObject {
+class LoggedTranscoderFailuresTest : public QObject {
     Q_OBJECT
 private slots:
     void transcoderPlacesThatRefuse();
 };
 
-void DroppedFailuresTest::transcoderPlacesThatRefuse() {
+void LoggedTranscoderFailuresTest::transcoderPlacesThatRefuse() {
     // A folder that nobody, not even the superuser, can write to, and that other users
     // cannot change either: it passes the folder check, then refuses a private folder.
     const QString refusing = u"/proc"_s;
@@ -44,5 +44,5 @@ void DroppedFailuresTest::transcoderPlacesThatRefuse() {
              qPrintable(warnings.at(0)));
 }
 
-QUILLMERE_TEST_MAIN(DroppedFailuresTest)
-#include "tst_droppedfailures.moc"
+QUILLMERE_TEST_MAIN(LoggedTranscoderFailuresTest)
+#include "tst_loggedtranscoderfailures.moc"

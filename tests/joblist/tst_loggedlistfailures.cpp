@@ -16,14 +16,14 @@ using namespace WalkFixtures;
 
 // Failures that the list's actions catch and do not show still leave a warning in the
 // "quillmere.joblist" log category, naming the path and the system's reason.
-class DroppedFailuresTest : public QObject {
+class LoggedListFailuresTest : public QObject {
     Q_OBJECT
 private slots:
     void dropOfAPathWithoutAttributes();
     void walkListingThatFails();
 };
 
-void DroppedFailuresTest::dropOfAPathWithoutAttributes() {
+void LoggedListFailuresTest::dropOfAPathWithoutAttributes() {
     QTemporaryDir root;
     const QString missing = root.filePath(u"not there.wav"_s);
     ListFixture jobList;
@@ -42,7 +42,7 @@ void DroppedFailuresTest::dropOfAPathWithoutAttributes() {
              qPrintable(warnings.first()));
 }
 
-void DroppedFailuresTest::walkListingThatFails() {
+void LoggedListFailuresTest::walkListingThatFails() {
     QTemporaryDir root;
     QVERIFY(MakeTree(root.path(), {u"first/"_s, u"second/sub/"_s}));
     EventLoopProbe probe;
@@ -66,5 +66,5 @@ void DroppedFailuresTest::walkListingThatFails() {
              qPrintable(warnings.first()));
 }
 
-QUILLMERE_TEST_MAIN(DroppedFailuresTest)
-#include "tst_droppedfailures.moc"
+QUILLMERE_TEST_MAIN(LoggedListFailuresTest)
+#include "tst_loggedlistfailures.moc"
