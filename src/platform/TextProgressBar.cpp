@@ -16,9 +16,13 @@ void TextProgressBar::setBarText(const QString& text) {
         return;
     text_ = text;
     update();
+    emit barChanged(text_, value_);
 }
 
 void TextProgressBar::setBarValue(double value) {
+    const bool changed = value != value_;
     value_ = value;
     setValue(qBound(0, static_cast<int>(qRound64(qBound(-1e9, value, 1e9))), 100));
+    if (changed)
+        emit barChanged(text_, value_);
 }

@@ -17,6 +17,10 @@ public:
 
     QString text() const override { return text_; }
 
+signals:
+    // The text or the value has changed; both as they are now.
+    void barChanged(const QString& text, double value);
+
 private:
     QString text_;
     double value_ = 0;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -61,20 +62,17 @@ struct Snapshot {
     QStringList outputsPresent;
 };
 
-// What the bar showed: its text and its value.
-struct BarState {
-    QString text;
-    double value;
-    bool operator==(const BarState& other) const {
-        return text == other.text && value == other.value;
-    }
-};
+// What the bar showed after one of its changes, as "TEXT at VALUE".
+QString BarState(const QString& text, double value) {
+    return text + u" at "_s + QString::number(value);
+}
 
-// Notes what the bar shows when it differs from what was noted last.
-void NoteChange(QList<BarState>& noted, const TextProgressBar& bar) {
-    const BarState now{bar.barText(), bar.barValue()};
-    if (noted.isEmpty() || !(noted.last() == now))
-        noted << now;
+// Every change of the bar that the spy (on TextProgressBar::barChanged) recorded, in order.
+QStringList BarChanges(const QSignalSpy& changes) {
+    QStringList states;
+    for (const QList<QVariant>& change : changes)
+        states << BarState(change[0].toString(), change[1].toDouble());
+    return states;
 }
 
 QByteArray Content(const QString& path) {
@@ -297,27 +295,17 @@ void ConversionRunTest::barShowsEachRowWhileItsTranscoderRuns() {
     const QStringList sources{copyClip(first), copyClip(u"z/last.flv"_s)};
     bench.jobs.AddJobs(sources);
 
-    // What the bar shows whenever the window handles its events while a row's transcoder
-    // runs, each change once.
-    QList<BarState> shown;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        bool transcoding = false;
-        for (const QString& source : sources)
-            transcoding = transcoding || !Fixtures::ProcessesNaming(source).isEmpty();
-        if (transcoding)
-            NoteChange(shown, bench.bar);
-    });
-    watch.start(0);
+    // Each row's value, then its text, set before its transcoder starts and kept while it
+    // runs; after the last row the bar as it was before the run.
+    QSignalSpy changes(&bench.bar, &TextProgressBar::barChanged);
     bench.run();
-    watch.stop();
 
     QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].text, firstText);
-    QCOMPARE(shown[0].value, 50.0);
-    QCOMPARE(shown[1].text, u"Processing: last.flv"_s);
-    QCOMPARE(shown[1].value, 100.0);
+    const QString last = u"Processing: last.flv"_s;
+    QCOMPARE(BarChanges(changes),
+             QStringList({BarState(u"Progress Bar"_s, 50), BarState(firstText, 50),
+                          BarState(firstText, 100), BarState(last, 100), BarState(last, 0),
+                          BarState(u"Progress Bar"_s, 0)}));
 }
 
 void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
@@ -329,30 +317,34 @@ void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
                               copyClip(u"two/b.flv"_s, longClip)};
     bench.jobs.AddJobs(sources);
 
-    // Each row's transcoder is held stopped until the bar has crept once and counted five
-    // looks more; meanwhile every change of the bar is noted.
-    QList<QList<BarState>> shown(sources.size());
+    // Each row's transcoder is held stopped from when it is seen until the bar has crept once
+    // and counted five looks more, or for a minute should the bar never get there; every
+    // change of the bar is recorded.
+    QSignalSpy changes(&bench.bar, &TextProgressBar::barChanged);
+    const QString waiting = u", Please wait.. "_s;
     QList<qint64> held;
+    int released = 0;
+    const auto release = [&] {
+        if (released < held.size())
+            ::kill(static_cast<pid_t>(held[released++]), SIGCONT);
+    };
     QElapsedTimer heldFor;
-    const QString waiting = u"Please wait.. "_s;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        for (int row = 0; row < sources.size(); ++row) {
-            const QList<qint64> running = Fixtures::ProcessesNaming(sources[row]);
-            if (running.isEmpty())
-                continue;
-            if (held.size() == row && ::kill(static_cast<pid_t>(running[0]), SIGSTOP) == 0) {
+        if (held.size() < sources.size()) {
+            const QList<qint64> running = Fixtures::ProcessesNaming(sources[held.size()]);
+            if (!running.isEmpty() && ::kill(static_cast<pid_t>(running[0]), SIGSTOP) == 0) {
                 held << running[0];
                 heldFor.start();
             }
-            NoteChange(shown[row], bench.bar);
-            const QString& text = shown[row].last().text;
-            const qsizetype counterAt = text.indexOf(waiting);
-            const int counter = counterAt < 0 ? -1 : text.mid(counterAt + waiting.size()).toInt();
-            // Let go after the creep, or after a minute should the bar never get there.
-            if (held.size() > row && (counter >= 155 || heldFor.hasExpired(60000)))
-                ::kill(static_cast<pid_t>(held[row]), SIGCONT);
         }
+        if (heldFor.isValid() && heldFor.hasExpired(60000))
+            release();
+    });
+    connect(&bench.bar, &TextProgressBar::barChanged, this, [&](const QString& text) {
+        const qsizetype counterAt = text.indexOf(waiting);
+        if (counterAt >= 0 && text.mid(counterAt + waiting.size()).toInt() >= 155)
+            release();
     });
     watch.start(0);
     bench.run();
@@ -360,22 +352,40 @@ void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
 
     QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
     QCOMPARE(held.size(), sources.size());
+    const QStringList recorded = BarChanges(changes);
+    // Two rows: the run sets the row's value (50, then 100) and text; from the 50th look on
+    // the text counts the looks, and with the job count 2 the bar creeps by a tenth of a
+    // row's 50 every 150 looks, up to 45 more; at the end of the row the text is the row's
+    // again, and after the run the bar is as it was before.
+    QStringList expected;
+    QString shown = u"Progress Bar"_s;
+    double value = 0;
     for (int row = 0; row < sources.size(); ++row) {
-        // Two rows: the run hands the row's value (50, then 100) and the job count 2, so the
-        // bar creeps by a tenth of a row's 50 every 150 counted looks, up to 45 more.
         const QString text = u"Processing: "_s + QFileInfo(sources[row]).fileName();
-        const double value = 50.0 * (row + 1);
-        const QList<BarState>& seen = shown[row];
-        QVERIFY2(seen.size() > 156, qPrintable(QString::number(seen.size())));
-        QCOMPARE(seen[0].text, text);
-        QCOMPARE(seen[0].value, value);
-        for (int counter = 0; counter + 1 < seen.size(); ++counter) {
-            QCOMPARE(seen[counter + 1].text, text + u", "_s + waiting + QString::number(counter));
-            QCOMPARE(seen[counter + 1].value, value + qMin(5.0 * (counter / 150), 45.0));
+        const double rowValue = 50.0 * (row + 1);
+        value = rowValue;
+        expected << BarState(shown, value) << BarState(text, value);
+        int looks = 0;
+        for (const QString& state : recorded)
+            if (state.startsWith(text + waiting + QString::number(looks) + u" at "_s))
+                ++looks;
+        QVERIFY2(looks > 155, qPrintable(QString::number(looks)));
+        for (int counter = 0; counter < looks; ++counter) {
+            const QString counted = text + waiting + QString::number(counter);
+            expected << BarState(counted, value);
+            const double crept = rowValue + qMin(5.0 * (counter / 150), 45.0);
+            if (crept != value) {
+                value = crept;
+                expected << BarState(counted, value);
+            }
         }
+        expected << BarState(text, value);
+        shown = text;
         QCOMPARE(Fixtures::AudioCodec(work->filePath(row == 0 ? u"one/a.mp3"_s : u"two/b.mp3"_s)),
                  u"mp3"_s);
     }
+    expected << BarState(shown, 0) << BarState(u"Progress Bar"_s, 0);
+    QCOMPARE(recorded, expected);
 }
 
 void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -203,27 +204,29 @@ void ProcessRunnerTest::counterAndAdvanceOnALongWait() {
     TextProgressBar bar;
     bar.setBarText(barText);
     bar.setBarValue(50);
-    QStringList texts;
-    QList<double> values;
+    QSignalSpy changes(&bar, &TextProgressBar::barChanged);
     qint64 pid = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (texts.isEmpty() || texts.last() != bar.barText())
-            texts << bar.barText();
-        if (values.isEmpty() || values.last() != bar.barValue())
-            values << bar.barValue();
-        // Past the 200th poll the process has done its part, however busy the machine is.
-        if (values.contains(55.0) && pid > 0)
+    // Past the 200th poll the process has done its part, however busy the machine is.
+    QObject::connect(&bar, &TextProgressBar::barChanged, [&](const QString&, double value) {
+        if (value == 55.0 && pid > 0)
             ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
-    watch.start(0);
     // 1 ms polls: the 50th poll and the 200th come long before the process would end.
     RunAndWait({u"/bin/sleep"_s, {u"30"_s}}, 0, &bar, barText, 50, 2, 1, &pid);
-    watch.stop();
-    QVERIFY2(texts.contains(expectedPrefix + u"0"_s), qPrintable(texts.join(u" / "_s)));
-    QVERIFY(texts.contains(expectedPrefix + u"1"_s));
-    // Job count 2, bar value 50: step 5, the bar goes 50, 55, ...
+    QStringList texts;
+    QList<double> values;
+    for (const QList<QVariant>& change : std::as_const(changes)) {
+        texts << change[0].toString();
+        values << change[1].toDouble();
+    }
+    // From the 50th poll on the text counts the polls, from 0.
+    QVERIFY2(texts.size() > 2, qPrintable(texts.join(u" / "_s)));
+    QCOMPARE(texts[0], expectedPrefix + u"0"_s);
+    QCOMPARE(texts[1], expectedPrefix + u"1"_s);
+    // Job count 2, bar value 50: step 5, the bar goes 50, 55, ... at the 150th count.
+    QCOMPARE(values[0], 50.0);
     QVERIFY2(values.contains(55.0), qPrintable(QString::number(values.size())));
+    QCOMPARE(texts[values.indexOf(55.0)], expectedPrefix + u"150"_s);
     QCOMPARE(bar.barText(), barText.isEmpty() ? QString(u"Progress Bar"_s) : barText);
 }
 

@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "platform/TextProgressBar.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 // Counts the paint events of a widget.
@@ -22,6 +24,7 @@ class TextProgressBarTest : public QObject {
     Q_OBJECT
 private slots:
     void repaintsOnlyWhenTheTextChanges();
+    void tellsEveryChangeOnce();
 };
 
 void TextProgressBarTest::repaintsOnlyWhenTheTextChanges() {
@@ -46,6 +49,34 @@ void TextProgressBarTest::repaintsOnlyWhenTheTextChanges() {
     bar.setBarText(QStringLiteral("Processing: b.flv"));
     QTRY_COMPARE(counter.paints, 1);
     QCOMPARE(bar.text(), QStringLiteral("Processing: b.flv"));
+}
+
+void TextProgressBarTest::tellsEveryChangeOnce() {
+    TextProgressBar bar;
+    bar.setBarText(QStringLiteral("Progress Bar"));
+    QSignalSpy changes(&bar, &TextProgressBar::barChanged);
+
+    bar.setBarText(QStringLiteral("Progress Bar"));
+    bar.setBarValue(0);
+    bar.setBarText(QStringLiteral("Processing: a.flv"));
+    bar.setBarValue(50);
+    bar.setBarValue(50);
+    bar.setBarValue(50.25);
+    bar.setBarValue(150);
+    bar.setBarText(QStringLiteral("Processing: a.flv"));
+    bar.setBarText(QStringLiteral("Progress Bar"));
+
+    // Each change as the bar has it after the change; setting what it already has is none.
+    QStringList told;
+    for (const QList<QVariant>& change : std::as_const(changes))
+        told << change[0].toString() + QStringLiteral(" at ") +
+                    QString::number(change[1].toDouble());
+    const QStringList expected{
+        QStringLiteral("Processing: a.flv at 0"), QStringLiteral("Processing: a.flv at 50"),
+        QStringLiteral("Processing: a.flv at 50.25"), QStringLiteral("Processing: a.flv at 150"),
+        QStringLiteral("Progress Bar at 150")};
+    QCOMPARE(told, expected);
+    QCOMPARE(bar.value(), 100);
 }
 
 QUILLMERE_TEST_MAIN(TextProgressBarTest)
