@@ -26,13 +26,10 @@ int main(int argc, char* argv[]) {
     Form_Load(window, DefaultStartUpEnvironment(window));
     window.centerOnScreen();
     // From the moment the window is shown, logout, a closed terminal or Ctrl+C end the
-    // program as closing the window does (before, there is nothing to clean up); the exit
-    // also leaves the event loop of a dialog that is open.
+    // program as closing the window does, a dialog of its own open or not (before, there is
+    // nothing to clean up).
     const TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &window, [&window] {
-        window.close();
-        QCoreApplication::exit(0);
-    });
+    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();
     OpenCommandLinePaths(window, commandLine.paths);
     // Closed while the arguments were added: the event loop would find no window to end it.

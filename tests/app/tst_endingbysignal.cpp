@@ -1,6 +1,7 @@
 // The real program executable ended by the signals of logout (SIGTERM), a closed terminal
 // (SIGHUP) and Ctrl+C (SIGINT): during a conversion run it ends as closing the window does,
-// leaving nothing half-made; while it waits for the user it simply ends.
+// leaving nothing half-made; while it waits for the user, in its window or in a dialog, it
+// simply ends.
 
 #include "Fixtures.h"
 #include "ProgramRun.h"
@@ -44,7 +45,6 @@ private slots:
     void whileWaitingEndsTheProgram();
 
 private:
-    void addSignals();
     QTemporaryDir media_;
     QString longClip_;
 };
@@ -55,15 +55,11 @@ void EndingBySignalTest::initTestCase() {
     QVERIFY(Fixtures::MakeFlv(longClip_, 60.0));
 }
 
-void EndingBySignalTest::addSignals() {
+void EndingBySignalTest::duringARunEndsAsClosing_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
     QTest::newRow("SIGINT") << SIGINT;
-}
-
-void EndingBySignalTest::duringARunEndsAsClosing_data() {
-    addSignals();
 }
 
 void EndingBySignalTest::duringARunEndsAsClosing() {
@@ -77,7 +73,7 @@ void EndingBySignalTest::duringARunEndsAsClosing() {
 
     ProgramRunOptions options;
     options.settings = kSettings;
-    options.startConverting = true;
+    options.pressButton = u"PushButton2"_s;
     // The folder on the command line: only the transcoder's command line names the file.
     StartedProgram program(BuiltProgram(), {QFile::encodeName(folder.path())}, options);
     QVERIFY(program.process().waitForStarted());
@@ -109,14 +105,23 @@ void EndingBySignalTest::duringARunEndsAsClosing() {
 }
 
 void EndingBySignalTest::whileWaitingEndsTheProgram_data() {
-    addSignals();
+    QTest::addColumn<int>("signalNumber");
+    // The button pressed first; its dialog waits for the user.
+    QTest::addColumn<QString>("button");
+    QTest::newRow("SIGTERM") << SIGTERM << QString();
+    QTest::newRow("SIGHUP") << SIGHUP << QString();
+    QTest::newRow("SIGINT") << SIGINT << QString();
+    QTest::newRow("SIGTERM in the file dialog") << SIGTERM << u"PushButton1"_s;
+    QTest::newRow("SIGHUP in the folder add's question") << SIGHUP << u"PushButton3"_s;
 }
 
 void EndingBySignalTest::whileWaitingEndsTheProgram() {
     QFETCH(int, signalNumber);
+    QFETCH(QString, button);
     ProgramRunOptions options;
     options.settings = kSettings;
     options.stayOpen = true;
+    options.pressButton = button;
     StartedProgram program(BuiltProgram(), {QFile::encodeName(longClip_)}, options);
     QVERIFY(program.process().waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(program.waitedForTheUser(), 60000);

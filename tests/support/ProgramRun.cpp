@@ -45,8 +45,8 @@ StartedProgram::StartedProgram(const QString& executable, const QByteArrayList& 
                        home_.filePath(QStringLiteral("rows.json")));
     if (options.closeWhenShown)
         environment.insert(QStringLiteral("QUILLMERE_PROBE_CLOSE"), QStringLiteral("1"));
-    if (options.startConverting)
-        environment.insert(QStringLiteral("QUILLMERE_PROBE_START"), QStringLiteral("1"));
+    if (!options.pressButton.isEmpty())
+        environment.insert(QStringLiteral("QUILLMERE_PROBE_PRESS"), options.pressButton);
     if (options.stayOpen)
         environment.insert(QStringLiteral("QUILLMERE_PROBE_STAY"), QStringLiteral("1"));
 

@@ -24,10 +24,11 @@ struct ProgramRunOptions {
     QString workingFolder;
     // Closes the main window the moment it is shown, as a user could.
     bool closeWhenShown = false;
-    // Presses "Start Converting" once the window waits in its event loop, and lets the
-    // program go on (no rows are read).
-    bool startConverting = false;
-    // Reads the rows once the window waits in its event loop, and lets the program go on.
+    // The button (by object name) pressed once the window waits in its event loop; the
+    // program goes on, and its rows are read only once a dialog waits for the user.
+    QString pressButton;
+    // Reads the rows once the window (or the pressed button's dialog) waits for the user, and
+    // lets the program go on.
     bool stayOpen = false;
     // The desktop's platform with no display to reach, as in a text console.
     bool withoutDisplay = false;
@@ -50,7 +51,7 @@ public:
     // The program's temporary folder (TEMP) and its settings file.
     QString temporaryFolder() const;
     QString settingsFile() const;
-    // Whether the window has waited in its event loop (its rows were read).
+    // Whether the program has waited for the user (its rows were read).
     bool waitedForTheUser() const;
 
     // Waits for the program to end, kills it when it has not after the time, and reads what

@@ -6,8 +6,9 @@
 //                              (a JSON array) and ends the program's event loop.
 //   QUILLMERE_PROBE_CLOSE=1    closes the main window as soon as it is shown.
 //   QUILLMERE_PROBE_STAY=1     writes the rows as above but lets the program go on.
-//   QUILLMERE_PROBE_START=1    once the program waits in its event loop, presses "Start
-//                              Converting" and lets the program go on (no rows are written).
+//   QUILLMERE_PROBE_PRESS=NAME once the program waits in its event loop, presses the button
+//                              of that object name and lets the program go on; the rows are
+//                              written only once a dialog of the button's waits for the user.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -44,7 +45,7 @@ public:
     explicit Probe(QObject* parent) : QObject(parent) {
         rowsFile_ = qEnvironmentVariable("QUILLMERE_PROBE_ROWS");
         closeWhenShown_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_CLOSE");
-        startConverting_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_START");
+        buttonToPress_ = qEnvironmentVariable("QUILLMERE_PROBE_PRESS");
         stayOpen_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_STAY");
         // Also runs while the program handles events outside its event loop (a folder
         // walk), where the user can act too.
@@ -65,14 +66,15 @@ private:
         // Only in the event loop has the program done everything it does by itself.
         if (QThread::currentThread()->loopLevel() == 0)
             return;
-        if (startConverting_) {
-            timer_.stop();
-            // The run goes on in the button's handler, after this look has ended.
-            if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("PushButton2")))
+        if (!buttonToPress_.isEmpty()) {
+            // The button's handler goes on after this look has ended.
+            if (auto* button = window->findChild<QAbstractButton*>(buttonToPress_))
                 QTimer::singleShot(0, button, &QAbstractButton::click);
+            buttonToPress_.clear();
+            pressed_ = true;
             return;
         }
-        if (rowsFile_.isEmpty())
+        if (rowsFile_.isEmpty() || (pressed_ && !QApplication::activeModalWidget()))
             return;
         timer_.stop();
         QFile file(rowsFile_);
@@ -85,7 +87,8 @@ private:
 
     QString rowsFile_;
     bool closeWhenShown_ = false;
-    bool startConverting_ = false;
+    QString buttonToPress_;
+    bool pressed_ = false;
     bool stayOpen_ = false;
     QTimer timer_;
 };
