@@ -42,11 +42,15 @@ void PushButton3_Click(JobListModel& jobs, Dialogs& dialogs, WindowPointer& poin
         SaveSetting(kSettingsApplication, kSettingsSection, key, value);
     };
 
-    // A store that cannot be read is reported, and the prompt still comes.
-    QString extension;
-    steps.run(100, [&] { extension = setting(SettingKey::Extension, QStringLiteral("flv")); });
+    // Reading the extension and showing the prompt are one step: a store that cannot be read
+    // leaves the answer empty, and the click ends without a prompt.
     const QString answer = steps.value(
-        100, [&] { return dialogs.prompt(kExtensionPromptText, extension); }, QString());
+        100,
+        [&] {
+            return dialogs.prompt(kExtensionPromptText,
+                                  setting(SettingKey::Extension, QStringLiteral("flv")));
+        },
+        QString());
     if (steps.testOrEnter(100, [&] { return !answer.isEmpty(); }))
         steps.run(100, [&] { save(SettingKey::Extension, answer); });
     if (steps.testOrSkip(102, [&] { return answer.isEmpty(); }))

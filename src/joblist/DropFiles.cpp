@@ -42,8 +42,11 @@ std::optional<QString> DroppedPath(const QUrl& url) {
     QString decoded;
     const QByteArray native =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    if (!DecodeFileName(native, decoded))
+    if (!DecodeFileName(native, decoded)) {
+        qCWarning(lcJobList).noquote()
+            << "The drop leaves out a name that is not UTF-8 -" << url.toString(QUrl::FullyEncoded);
         return std::nullopt;
+    }
     QString path = url.toLocalFile();
     if (path.isEmpty())
         return std::nullopt;

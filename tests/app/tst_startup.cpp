@@ -291,12 +291,15 @@ void StartUpTest::damagedStoreIsReported() {
                                 "[Quillmere]\nOutput Folder=/srv/out/\n[Quill\n"));
     StartedWindow window(programFolder.path());
     window.start();
+    // The recording at 110 rewrites the damaged store whole; from then on it reads again,
+    // and the output folder that was stored before the damage still reaches the box.
     const QStringList reports = window.dialogs.errorReports();
-    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].startsWith(u"The settings file "_s + Fixtures::SettingsFilePath() +
                                    u" is damaged and cannot be read\r\n"_s
                                    u"in Tarnwick2021/08/31.Form1.Form_Load at line 110\r\r"_s),
              qPrintable(reports[0]));
+    QCOMPARE(window.form.Text1->text(), u"/srv/out/"_s);
 }
 
 QUILLMERE_TEST_MAIN(StartUpTest)

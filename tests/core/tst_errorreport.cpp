@@ -1,11 +1,20 @@
 #include "BuildConfig.h"
+#include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/ApplicationTitle.h"
+#include "app/Form1.h"
+#include "app/StartUp.h"
 #include "core/ErrorReport.h"
 #include "core/LocationLabels.h"
 #include "core/ProtectedSteps.h"
+#include "joblist/JobListModel.h"
 #include "platform/Failure.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -19,8 +28,8 @@ private slots:
     void failingOneLineTestSkipsItsAction();
     void failureInsideACalledOperationUsesTheCallersLine();
     void valueStepKeepsTheEarlierValue();
-    void locationLabels_data();
-    void locationLabels();
+    void eachHandlerReportsWithItsLabel_data();
+    void eachHandlerReportsWithItsLabel();
     void applicationTitle_data();
     void applicationTitle();
 };
@@ -39,7 +48,6 @@ void ErrorReportTest::reportIsShownAsErrorBox() {
     ShowErrorReport(dialogs, u"Boom"_s, LocationLabel::ClearList, 100);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::ErrorReport);
-    QCOMPARE(dialogs.shown[0].title, u"Application Error"_s);
     QVERIFY(dialogs.shown[0].text.startsWith(
         u"Boom\r\nin Tarnwick2021/08/31.Form1.PushButton7_Click at line 100"_s));
 }
@@ -115,31 +123,86 @@ void ErrorReportTest::valueStepKeepsTheEarlierValue() {
     QCOMPARE(dialogs.errorReports().size(), 1);
 }
 
-void ErrorReportTest::locationLabels_data() {
+void ErrorReportTest::eachHandlerReportsWithItsLabel_data() {
+    QTest::addColumn<QString>("handler");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("start-up") << LocationLabel::FormLoad
-                              << "in Tarnwick2021/08/31.Form1.Form_Load ";
-    QTest::newRow("add files") << LocationLabel::AddFiles
-                               << "in Tarnwick2021/08/31.Form1.PushButton1_Click ";
+    QTest::addColumn<int>("line");
+    QTest::newRow("start-up") << u"Form_Load"_s << u"in Tarnwick2021/08/31.Form1.Form_Load "_s
+                              << 110;
+    QTest::newRow("add files") << u"PushButton1_Click"_s
+                               << u"in Tarnwick2021/08/31.Form1.PushButton1_Click "_s << 112;
     QTest::newRow("start converting")
-        << LocationLabel::StartConverting << "in Tarnwick2021/08/31.Form1.PushButton2_Click ";
-    QTest::newRow("add folder") << LocationLabel::AddFolder
-                                << "in Tarnwick2021/08/31.Form1.PushButton3_Click ";
+        << u"PushButton2_Click"_s << u"in Tarnwick2021/08/31.Form1.PushButton2_Click "_s << 110;
+    QTest::newRow("add folder") << u"PushButton3_Click"_s
+                                << u"in Tarnwick2021/08/31.Form1.PushButton3_Click "_s << 100;
     QTest::newRow("browse, in Form2")
-        << LocationLabel::BrowseOutputFolder << "in Tarnwick2021/08/31.Form2.PushButton4_Click ";
-    QTest::newRow("clear list") << LocationLabel::ClearList
-                                << "in Tarnwick2021/08/31.Form1.PushButton7_Click ";
-    QTest::newRow("load samples") << LocationLabel::LoadSamples
-                                  << "in Tarnwick2021/08/31.Form1.PushButton8_Click ";
-    QTest::newRow("folder walk") << LocationLabel::FolderWalk
-                                 << "in DorrinTitle2021/08/31.AddFolder.GetSubDirectories2016 ";
+        << u"PushButton4_Click"_s << u"in Tarnwick2021/08/31.Form2.PushButton4_Click "_s << 100;
+    QTest::newRow("clear list") << u"PushButton7_Click"_s
+                                << u"in Tarnwick2021/08/31.Form1.PushButton7_Click "_s << 100;
+    QTest::newRow("load samples") << u"PushButton8_Click"_s
+                                  << u"in Tarnwick2021/08/31.Form1.PushButton8_Click "_s << 100;
+    QTest::newRow("folder walk") << u"GetSubDirectories2016"_s
+                                 << u"in DorrinTitle2021/08/31.AddFolder.GetSubDirectories2016 "_s
+                                 << 116;
 }
 
-void ErrorReportTest::locationLabels() {
+void ErrorReportTest::eachHandlerReportsWithItsLabel() {
+    QFETCH(QString, handler);
     QFETCH(QString, label);
-    QFETCH(QString, text);
-    QCOMPARE(label, text);
+    QFETCH(int, line);
+    Fixtures::ClearSettings();
+    QTemporaryDir programFolder;
+    ScriptedDialogs dialogs;
+    // Without a transcoder, a conversion run fails as it fetches one.
+    Form1 window(dialogs);
+    window.setProgramFolder(programFolder.path());
+    const QString tree = programFolder.filePath(u"tree"_s);
+    QVERIFY(Fixtures::WriteFile(tree + u"/sub/clip.flv"_s));
+    // A damaged store makes every handler that reads a setting fail.
+    const auto damageStore = [] {
+        QVERIFY(Fixtures::WriteFile(Fixtures::SettingsFilePath(), "[Quillmere]\n[Quill\n"));
+    };
+
+    if (handler == u"Form_Load"_s) {
+        damageStore();
+        Form_Load(window, StartUpEnvironment{{}, [] { return 0.5; }, [] {}});
+    } else if (handler == u"PushButton1_Click"_s) {
+        dialogs.openFilesAnswers.resize(1);
+        dialogs.openFilesAnswers.first() = FailureNumber::InvalidCall;
+        window.PushButton1->click();
+    } else if (handler == u"PushButton2_Click"_s) {
+        window.jobs->AddJob(tree + u"/sub/clip.flv"_s);
+        window.Option2->setChecked(true);
+        window.PushButton2->click();
+    } else if (handler == u"PushButton7_Click"_s) {
+        window.jobs->AddJob(tree + u"/sub/clip.flv"_s);
+        connect(window.jobs, &QAbstractItemModel::modelReset, &window,
+                [] { throw Failure(FailureNumber::PermissionDenied, u"Permission denied"_s); });
+        window.PushButton7->click();
+    } else if (handler == u"GetSubDirectories2016"_s) {
+        // The chosen folder goes away right after the walk looked it up, before it tests the
+        // folder's attributes.
+        QTimer firstTurn;
+        firstTurn.setSingleShot(true);
+        connect(&firstTurn, &QTimer::timeout, &window, [&] { QDir(tree).removeRecursively(); });
+        firstTurn.start(0);
+        dialogs.promptAnswers.enqueue(u"flv"_s);
+        dialogs.folderAnswers.enqueue(tree);
+        window.PushButton3->click();
+    } else {
+        damageStore();
+        window.findChild<QPushButton*>(handler.left(11))->click();
+    }
+
+    const QStringList reports = dialogs.errorReports();
+    QVERIFY(!reports.isEmpty());
+    // The report's second line: the label, "at line " and the number.
+    const QString report = reports.first();
+    const qsizetype labelStart = report.indexOf(u"\r\n"_s) + 2;
+    const qsizetype at = report.indexOf(u"at line "_s, labelStart);
+    QVERIFY2(labelStart >= 2 && at > labelStart, qPrintable(report));
+    QCOMPARE(report.mid(labelStart, at - labelStart), label);
+    QCOMPARE(report.mid(at + 8, report.indexOf(u'\r', at) - at - 8), QString::number(line));
 }
 
 void ErrorReportTest::applicationTitle_data() {

@@ -91,6 +91,7 @@ private slots:
     void busyPointerDuringTheWalk();
     void chosenFolderEndingInSeparator();
     void addsAgainWhatIsListed();
+    void failingStepsAreReportedAndTheClickGoesOn_data();
     void failingStepsAreReportedAndTheClickGoesOn();
     void refusedFoldersAreLeftOutSilently();
 
@@ -289,27 +290,53 @@ void AddFolderTest::addsAgainWhatIsListed() {
     QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({u"/x.flv"_s, u"/x.flv"_s}));
 }
 
+void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn_data() {
+    QTest::addColumn<bool>("brokenBeforeTheClick");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QStringList>("rows");
+    // The extension is read as the prompt is shown: without it there is no prompt, no
+    // answer, and the click ends.
+    QTest::newRow("store unreadable from the start") << true << QList<int>{100} << QStringList();
+    // The prompt was answered; the two writes of the extension, the read of the last folder
+    // and its write fail, and the folder is still walked.
+    QTest::newRow("store broken while the prompt is open")
+        << false << QList<int>{100, 104, 106, 334} << QStringList({u"/x.flv"_s, u"/sub/y.flv"_s});
+}
+
 void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
+    QFETCH(bool, brokenBeforeTheClick);
+    QFETCH(QList<int>, lines);
+    QFETCH(QStringList, rows);
     QTemporaryDir root;
     QVERIFY(MakeTree(root.path(), {u"x.flv"_s, u"sub/y.flv"_s}));
     // A folder where the settings file should be makes every read and write fail.
     const QString store = Fixtures::SettingsFilePath();
-    QFile::remove(store);
-    QVERIFY(QDir().mkpath(store));
+    const auto breakStore = [&] {
+        QFile::remove(store);
+        QDir().mkpath(store);
+    };
     const auto restoreStore = qScopeGuard([&] { QDir(store).removeRecursively(); });
+    if (brokenBeforeTheClick)
+        breakStore();
+    else
+        dialogs.whileShown = [&](const ScriptedDialogs::Shown& shown) {
+            if (shown.kind == ScriptedDialogs::Kind::Prompt)
+                breakStore();
+        };
 
     click(u"flv"_s, root.path());
     const QStringList reports = dialogs.errorReports();
-    // The reads of the extension and of the last folder, and the three writes.
-    QCOMPARE(reports.size(), 5);
+    QCOMPARE(reports.size(), lines.size());
     for (int i = 0; i < reports.size(); ++i) {
-        const int line = QList<int>{100, 100, 104, 106, 334}.at(i);
         QVERIFY2(reports.at(i).contains(LocationLabel::AddFolder + u"at line "_s +
-                                        QString::number(line) + u"\r\r"_s),
+                                        QString::number(lines.at(i)) + u"\r\r"_s),
                  qPrintable(reports.at(i)));
     }
-    QCOMPARE(lastFolder, root.path());
-    QCOMPARE(RowsBelow(*jobs, root.path()), QStringList({u"/x.flv"_s, u"/sub/y.flv"_s}));
+    QCOMPARE(dialogs.ofKind(ScriptedDialogs::Kind::Prompt).size(), brokenBeforeTheClick ? 0 : 1);
+    QCOMPARE(dialogs.ofKind(ScriptedDialogs::Kind::ChooseFolder).size(),
+             brokenBeforeTheClick ? 0 : 1);
+    QCOMPARE(lastFolder, brokenBeforeTheClick ? QString() : root.path());
+    QCOMPARE(RowsBelow(*jobs, root.path()), rows);
     QCOMPARE(pointer->value(), WindowPointer::Default);
 }
 

@@ -8,6 +8,7 @@
 #include "joblist/JobListModel.h"
 
 #include <QDir>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,7 @@ class LoggedListFailuresTest : public QObject {
     Q_OBJECT
 private slots:
     void dropOfAPathWithoutAttributes();
+    void dropOfANameThatIsNotUtf8();
     void walkListingThatFails();
 };
 
@@ -39,6 +41,19 @@ void LoggedListFailuresTest::dropOfAPathWithoutAttributes() {
     const QStringList warnings = log.warnings(u"quillmere.joblist"_s);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(missing) && warnings.first().contains(u"File not found"_s),
+             qPrintable(warnings.first()));
+}
+
+void LoggedListFailuresTest::dropOfANameThatIsNotUtf8() {
+    // The drag data as a file manager writes it: each path's bytes, percent-encoded.
+    QMimeData data;
+    data.setData(u"text/uri-list"_s, "file:///v/a%FFb.flv\r\nfile:///v/plain.flv\r\n");
+    LogCapture log;
+    QCOMPARE(DroppedFilePaths(&data), QStringList{u"/v/plain.flv"_s});
+    const QStringList warnings = log.warnings(u"quillmere.joblist"_s);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(u"file:///v/a%FFb.flv"_s) &&
+                 warnings.first().contains(u"not UTF-8"_s),
              qPrintable(warnings.first()));
 }
 
