@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/HoverFeedback.h"
+#include "app/LightPalette.h"
 #include "app/Skin.h"
 #include "convert/ConversionRun.h"
 #include "convert/OutputFolderChoice.h"
@@ -59,6 +60,8 @@ Form1::Form1(Dialogs& dialogs, TranscoderSource transcoder, QWidget* parent)
     font.setPointSize(9);
     font.setBold(true);
     setFont(font);
+    // Before the controls are made, so that each starts with the window's own colours.
+    ApplyLightPalette(*this);
     SetWhiteBackground(this);
     setMouseTracking(true);
     createControls();
@@ -147,6 +150,7 @@ void Form1::createControls() {
     Option1->setChecked(true);
 
     pointer_.addControlWithOwnPointer(Text1);
+    nameControlsForScreenReaders();
 
     QWidget::setTabOrder(ListView1, ProgressBar1);
     QWidget::setTabOrder(ProgressBar1, PushButton1);
@@ -158,6 +162,17 @@ void Form1::createControls() {
     QWidget::setTabOrder(Text1, PushButton4);
     QWidget::setTabOrder(PushButton4, Option1);
     QWidget::setTabOrder(Option1, Option2);
+}
+
+void Form1::nameControlsForScreenReaders() {
+    // The buttons, the options and the frame are named by their captions. The folder's text
+    // box is labelled by the option that uses it, and the browse button by what it does.
+    Text1->setAccessibleName(Option1->text());
+    PushButton4->setAccessibleName(QStringLiteral("Choose output folder"));
+    // The list is named by its header, which start-up adds.
+    connect(jobs, &QAbstractItemModel::headerDataChanged, ListView1, [this] {
+        ListView1->setAccessibleName(jobs->headerData(0, Qt::Horizontal).toString());
+    });
 }
 
 void Form1::placeControls() {
@@ -226,7 +241,7 @@ void Form1::connectEditingTheList() {
     connect(PushButton7, &QPushButton::clicked, this,
             [this] { PushButton7_Click(*jobs, longActions_, dialogs_); });
 
-    rowDrag_ = std::make_unique<RowDrag>(*ListView1, pointer_, longActions_, programFolder_);
+    rowDrag_ = std::make_unique<RowDrag>(*ListView1, pointer_, programFolder_);
     connect(ListView1, &JobListView::mouseDown, this, [this] { rowDrag_->ListView1_MouseDown(); });
     connect(ListView1, &JobListView::itemClick, this, [this] { rowDrag_->ListView1_ItemClick(); });
     connect(ListView1, &JobListView::mouseMove, this,
@@ -236,7 +251,7 @@ void Form1::connectEditingTheList() {
 
 void Form1::connectPointerFeedback() {
     // The list is left out: it shows a pointer of its own.
-    auto* hover = new HoverFeedback(pointer_, longActions_, this);
+    auto* hover = new HoverFeedback(pointer_, this);
     for (QWidget* button :
          {PushButton1, PushButton2, PushButton3, PushButton4, PushButton7, PushButton8})
         hover->addHandler(button, WindowPointer::Custom);

@@ -41,7 +41,7 @@ public:
 
     // True while a conversion run, a folder add, a drop or the loading of the example files
     // is under way (or the busy pointer shows): then closing the window ends the program at
-    // once, and the list refuses removals.
+    // once.
     bool longActionUnderWay() const { return longActions_.underWay(); }
 
     // Adds files and folders as a drop on the list does, as a long action of the window.
@@ -74,6 +74,7 @@ protected:
 
 private:
     void createControls();
+    void nameControlsForScreenReaders();
     void placeControls();
 
     // Each connects the events of one group of features to their handlers.

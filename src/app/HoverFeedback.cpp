@@ -1,21 +1,18 @@
 #include "app/HoverFeedback.h"
 
-#include "core/LongActions.h"
 #include "platform/WindowPointer.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
-void ShowPointerOnHover(WindowPointer& pointer, const LongActions& longActions,
-                        WindowPointer::Shape value) {
-    if (longActions.underWay())
+void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value) {
+    if (pointer.isBusy())
         return;
     pointer.set(value);
 }
 
-HoverFeedback::HoverFeedback(WindowPointer& pointer, const LongActions& longActions,
-                             QObject* parent)
-    : QObject(parent), pointer_(pointer), longActions_(longActions) {}
+HoverFeedback::HoverFeedback(WindowPointer& pointer, QObject* parent)
+    : QObject(parent), pointer_(pointer) {}
 
 void HoverFeedback::addHandler(QWidget* control, WindowPointer::Shape value) {
     values_.insert(control, value);
@@ -40,6 +37,6 @@ bool HoverFeedback::eventFilter(QObject* watched, QEvent* event) {
         reacting = reacting->parentWidget();
     const auto found = values_.constFind(reacting);
     if (found != values_.constEnd())
-        ShowPointerOnHover(pointer_, longActions_, found.value());
+        ShowPointerOnHover(pointer_, found.value());
     return false;
 }

@@ -6,12 +6,10 @@
 #include <QObject>
 
 class QWidget;
-class LongActions;
 
-// One hover handler: the window's pointer takes the value, unless a long action is under
-// way (which alone sets and takes away the busy pointer).
-void ShowPointerOnHover(WindowPointer& pointer, const LongActions& longActions,
-                        WindowPointer::Shape value);
+// One hover handler: the window's pointer takes the value, unless it shows the busy pointer
+// (which only the long actions that set it take away).
+void ShowPointerOnHover(WindowPointer& pointer, WindowPointer::Shape value);
 
 // The hover handlers of the main window's controls: moving the pointer over a control that
 // has a handler runs it with that control's value. A move over a control without a handler
@@ -20,7 +18,7 @@ void ShowPointerOnHover(WindowPointer& pointer, const LongActions& longActions,
 class HoverFeedback : public QObject {
     Q_OBJECT
 public:
-    HoverFeedback(WindowPointer& pointer, const LongActions& longActions, QObject* parent);
+    HoverFeedback(WindowPointer& pointer, QObject* parent);
 
     // Gives the control a hover handler that shows value; turns its mouse tracking on.
     void addHandler(QWidget* control, WindowPointer::Shape value);
@@ -30,6 +28,5 @@ protected:
 
 private:
     WindowPointer& pointer_;
-    const LongActions& longActions_;
     QHash<const QObject*, WindowPointer::Shape> values_;
 };

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -65,7 +64,8 @@ void ApplySkin(QWidget& window, const QString& programFolder, SkinEngine& engine
     if (!QFileInfo(path).isFile())
         return;
 
-    const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
+    // The window's own button face: its text stays dark whatever the desktop's palette.
+    const QColor buttonFace = window.palette().color(QPalette::Button);
     SetBackgroundColour(window, buttonFace);
     for (QWidget* control : WindowControls(window)) {
         if (TakesButtonFace(control))

@@ -6,7 +6,7 @@
 #include "joblist/JobListModel.h"
 
 void RemoveSelectedJob(JobListModel& jobs, int selectedPosition, const LongActions& longActions) {
-    if (longActions.underWay())
+    if (longActions.refusesRemoval())
         return;
     if (jobs.JobCount() == 0)
         return;
@@ -25,7 +25,7 @@ void ListView1_KeyDown(JobListModel& jobs, int selectedPosition, const LongActio
 void PushButton7_Click(JobListModel& jobs, const LongActions& longActions, Dialogs& dialogs) {
     ProtectedSteps steps(dialogs, LocationLabel::ClearList);
     steps.run(100, [&] {
-        if (!longActions.underWay())
+        if (!longActions.refusesRemoval())
             jobs.ClearJobs();
     });
 }

@@ -4,9 +4,9 @@ class Dialogs;
 class JobListModel;
 class LongActions;
 
-// The gestures that shrink the job list. Each is refused silently while a long action of
-// the window is under way, so that the list cannot change under a conversion run, a folder
-// add or a drop that is working through it.
+// The gestures that shrink the job list. Each is refused silently while the window shows
+// the busy pointer or a conversion run is under way, so that the list cannot change under a
+// conversion run or a folder add that is working through it.
 
 // Removes the row at selectedPosition (1-based; 0 when no row is selected, and then
 // nothing is removed). Used by the Delete key and the double-click.

@@ -1,6 +1,5 @@
 #include "joblist/RowDrag.h"
 
-#include "core/LongActions.h"
 #include "core/SharedTexts.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
@@ -17,10 +16,9 @@ int PointerScreenHeight() {
 
 } // namespace
 
-RowDrag::RowDrag(JobListView& list, WindowPointer& windowPointer, const LongActions& longActions,
-                 QString programFolder)
-    : list_(list), windowPointer_(windowPointer), longActions_(longActions),
-      programFolder_(std::move(programFolder)), screenHeight_(PointerScreenHeight) {}
+RowDrag::RowDrag(JobListView& list, WindowPointer& windowPointer, QString programFolder)
+    : list_(list), windowPointer_(windowPointer), programFolder_(std::move(programFolder)),
+      screenHeight_(PointerScreenHeight) {}
 
 int RowDrag::movingPosition() const {
     return movingRow_.isValid() ? movingRow_.row() + 1 : 0;
@@ -44,7 +42,7 @@ void RowDrag::ListView1_ItemClick() {
 
 void RowDrag::ListView1_MouseMove(const QPoint& viewportPoint) {
     // The list's part of the hover feedback, whether drag mode is on or off.
-    if (!longActions_.underWay())
+    if (!windowPointer_.isBusy())
         windowPointer_.set(WindowPointer::Default);
     if (dragMode_)
         dragStep(viewportPoint);

@@ -7,7 +7,6 @@
 #include <utility>
 
 class JobListView;
-class LongActions;
 class WindowPointer;
 
 // Reordering the job list by dragging with the pointer: a row click picks up the selected
@@ -22,8 +21,7 @@ public:
     static constexpr int kScrollUpBelow = 305;
     static constexpr int kScrollDownAbove = 364;
 
-    RowDrag(JobListView& list, WindowPointer& windowPointer, const LongActions& longActions,
-            QString programFolder);
+    RowDrag(JobListView& list, WindowPointer& windowPointer, QString programFolder);
 
     // The folder that holds "drag.ico".
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
@@ -48,7 +46,6 @@ private:
 
     JobListView& list_;
     WindowPointer& windowPointer_;
-    const LongActions& longActions_;
     QString programFolder_;
     ScreenHeightSource screenHeight_;
     bool dragMode_ = false;

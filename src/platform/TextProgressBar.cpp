@@ -15,6 +15,8 @@ void TextProgressBar::setBarText(const QString& text) {
     if (text == text_)
         return;
     text_ = text;
+    // A screen reader names the bar by what it shows.
+    setAccessibleName(text);
     update();
     emit barChanged(text_, value_);
 }
