@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
+#include "app/LightPalette.h"
 #include "app/Skin.h"
 #include "app/SkinEngine.h"
 #include "joblist/JobListView.h"
@@ -9,7 +10,6 @@
 #include "platform/TextProgressBar.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,8 +58,9 @@ QString OwnColours(const QWidget* control) {
         .arg(control->autoFillBackground());
 }
 
+// The window's own button face, whatever the desktop's palette.
 QColor ButtonFace() {
-    return QGuiApplication::palette().color(QPalette::Button);
+    return LightPalette().color(QPalette::Button);
 }
 
 QByteArray ExampleSkin() {
