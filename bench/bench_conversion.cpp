@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -145,13 +146,19 @@ Timing RunPlainLoop(const QString& transcoder, const QStringList& sources,
     const QByteArray program = QFile::encodeName(transcoder);
     return Measure([&] {
         for (const QString& source : sources) {
-            const ProcessCommand command = TranscoderCommand(
-                transcoder, source, outputFolder + QLatin1Char('/') + OutputFileName(source));
+            // The files opened here and inherited, as the run hands them over.
+            const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY);
+            const QString output = outputFolder + QLatin1Char('/') + OutputFileName(source);
+            const int out =
+                ::open(QFile::encodeName(output).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+            const ProcessCommand command = TranscoderCommand(transcoder, in, out);
             QList<QByteArray> arguments;
             for (const QString& argument : command.arguments)
                 arguments.append(QFile::encodeName(argument));
             if (SpawnAndWait(program, arguments) != 0)
                 std::fprintf(stderr, "The transcoder failed on %s\n", qPrintable(source));
+            ::close(in);
+            ::close(out);
         }
     });
 }

@@ -3,6 +3,8 @@
 #include "convert/ConversionSession.h"
 #include "convert/OutputFile.h"
 #include "convert/ProcessRunner.h"
+#include "convert/RowVerdict.h"
+#include "convert/SourceFile.h"
 #include "convert/TranscoderCommand.h"
 #include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
@@ -12,41 +14,18 @@
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
-#include "platform/FileIdentity.h"
 #include "platform/TextProgressBar.h"
 #include "platform/WindowPointer.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace {
 
-constexpr int kHiddenWindow = 0;
-
 Failure RowFailure(const QString& why) {
     return Failure(FailureNumber::PathFileAccessError, why);
-}
-
-// The reason that a transcoder run gives no result, or empty when it gives one: it must have
-// ended by itself with code 0 and told of no failure to write its output.
-QString TranscoderFault(const RunOutcome& outcome) {
-    QString own;
-    if (!outcome.exitedNormally && outcome.signal == 0)
-        own = QStringLiteral("The transcoder could not be started.");
-    else if (!outcome.exitedNormally)
-        own = QStringLiteral("The transcoder was stopped by signal %1 (%2).")
-                  .arg(outcome.signal)
-                  .arg(QString::fromLocal8Bit(::strsignal(outcome.signal)));
-    else if (outcome.exitCode != 0)
-        own = QStringLiteral("The transcoder ended with code %1.").arg(outcome.exitCode);
-    else if (ReportsWriteFailure(outcome.outputTail))
-        own = QStringLiteral("The transcoder could not write its output.");
-    else
-        return {};
-    return outcome.outputTail.isEmpty() ? own : own + QStringLiteral("\n\n") + outcome.outputTail;
 }
 
 class ConversionRun {
@@ -131,15 +110,14 @@ private:
 
         QString transcoderPath;
         steps_.run(156, [&] { transcoderPath = transcoder_.path(); });
-        // Lines 158 and 160: the row's checks and its temporary output, then the argument
-        // vector after the transcoder's path. A row that cannot be converted fails here with
-        // the reason, without starting the transcoder.
+        // Lines 158 and 160: the row's source opened and checked, its hidden output made,
+        // and the argument vector after the transcoder's path. A row that cannot be
+        // converted fails here with the reason, without starting the transcoder.
         QString why;
         ProcessCommand command;
         steps_.run(158, [&] {
             try {
-                command = TranscoderCommand(transcoderPath, source,
-                                            prepareOutput(source, outputPath, transcoderPath));
+                command = prepareRow(source, outputPath, transcoderPath);
             } catch (const Failure& failure) {
                 why = failure.description();
             }
@@ -148,9 +126,10 @@ private:
         bool converted = false;
         steps_.run(162, [&] {
             if (output_)
-                converted = runTranscoder(command, why);
+                converted = runTranscoder(source, command, why);
         });
         output_.reset();
+        source_.reset();
 
         if (steps_.testOrEnter(164, [&] { return !converted; })) {
             steps_.run(166, [&] {
@@ -163,65 +142,57 @@ private:
         }
     }
 
-    // Checks what a row reads and writes and makes its temporary output; throws a failure
-    // that says why the row cannot be converted. Returns the path for the transcoder.
-    QString prepareOutput(const QString& source, const QString& outputPath,
-                          const QString& transcoderPath) {
+    // Opens and checks what a row reads and makes its hidden output; throws a failure that
+    // says why the row cannot be converted. Returns the transcoder's command.
+    ProcessCommand prepareRow(const QString& source, const QString& outputPath,
+                              const QString& transcoderPath) {
         if (source.isEmpty())
             throw RowFailure(QStringLiteral("The row could not be read."));
         if (outputPath.isEmpty())
             throw RowFailure(QStringLiteral("No output folder is selected."));
-        CheckSourceFile(source);
-        const QString target = written_.freePath(outputPath);
-        // The transcoder would write over its own input and the source would be lost.
-        if (IsSameFile(source, target))
-            throw RowFailure(QStringLiteral("The output file %1 is the source file itself; "
-                                            "the source was left as it was.")
-                                 .arg(target));
+        source_.emplace(source);
         if (transcoderPath.isEmpty())
             throw RowFailure(QStringLiteral("The transcoder could not be made ready: %1")
                                  .arg(transcoderProblem_));
-        output_.emplace(target);
-        return output_->temporaryPath();
+        output_.emplace(outputPath, source_->identity(), written_);
+        return TranscoderCommand(transcoderPath, source_->descriptor(), output_->descriptor());
     }
 
     // Runs the row's transcoder and puts its result in place; else says why not.
-    bool runTranscoder(ProcessCommand& command, QString& why) {
-        RunOutcome outcome = start(command);
-        // A temporary folder mounted without the right to execute refuses the start.
-        if (outcome.exitCode == StartFailureCode(FailureNumber::PermissionDenied) &&
-            transcoder_.canMoveToCacheFolder()) {
-            const QString refused = command.program;
-            try {
-                transcoder_.moveToCacheFolder();
-            } catch (const Failure& failure) {
-                why = QStringLiteral("The transcoder %1 cannot be started (%2), and the cache "
-                                     "folder cannot take it: %3")
-                          .arg(refused, outcome.outputTail, failure.description());
-                return false;
-            }
-            command.program = transcoder_.path();
-            outcome = start(command);
+    bool runTranscoder(const QString& source, const ProcessCommand& command, QString& why) {
+        RunOutcome outcome;
+        try {
+            outcome = transcoder_.run([&](const QString& program) {
+                ProcessCommand started = command;
+                started.program = program;
+                return start(started);
+            });
+        } catch (const Failure& failure) {
+            why = failure.description();
+            return false;
         }
-        why = TranscoderFault(outcome);
+        why = RowVerdict(source, outcome, output_->state());
         if (!why.isEmpty())
             return false;
         try {
             written_.add(output_->commit());
             return true;
         } catch (const Failure& failure) {
-            why = outcome.outputTail.isEmpty()
-                      ? failure.description()
-                      : failure.description() + QStringLiteral("\n\n") + outcome.outputTail;
+            why = failure.description();
             return false;
         }
     }
 
     RunOutcome start(const ProcessCommand& command) {
         TextProgressBar& bar = c_.progressBar;
-        return RunAndWait(command, kHiddenWindow, &bar, bar.barText(),
-                          static_cast<int>(std::nearbyint(bar.barValue())), c_.jobs.JobCount(),
-                          c_.session.pollIntervalMs(), &runningPid_);
+        WaitOptions wait;
+        wait.bar = &bar;
+        wait.barText = bar.barText();
+        wait.barValue = static_cast<int>(std::nearbyint(bar.barValue()));
+        wait.jobCount = c_.jobs.JobCount();
+        wait.pollIntervalMs = c_.session.pollIntervalMs();
+        wait.runningPid = &runningPid_;
+        return RunAndWait(command, wait);
     }
 
     // The program ends in the middle of the run: nothing half-made stays behind.
@@ -238,7 +209,8 @@ private:
     TranscoderFile transcoder_;
     QString transcoderProblem_;
     WrittenFiles written_;
-    // The row's output while the row is under way.
+    // The row's source and output while the row is under way.
+    std::optional<SourceFile> source_;
     std::optional<OutputFile> output_;
     qint64 runningPid_ = 0;
 };

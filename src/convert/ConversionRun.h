@@ -27,12 +27,11 @@ struct ConversionControls {
 };
 
 // "Start Converting": runs the transcoder once per row of the job list, in list order,
-// and reports every row without a result, with the reason in the message's details. A row
-// counts as converted only when the transcoder ended by itself with code 0, told of no
-// failure to write, and left a non-empty regular file, which then replaces the output file
-// (OutputFile). busy is the window's conversion busy flag: a click while it is set returns
-// at once. Failures of single steps are reported with the step's line number and the run
-// goes on.
+// and reports every row without a result, with the reason in the message's details. Each
+// row's source is opened once (SourceFile) and its result written into a hidden file that
+// replaces the output file only when the row is converted (OutputFile, RowVerdict). busy is the
+// window's conversion busy flag: a click while it is set returns at once. Failures of single steps
+// are reported with the step's line number and the run goes on.
 void PushButton2_Click(bool& busy, const ConversionControls& controls);
 
 // The output file's name: the source's file name with its last extension replaced by

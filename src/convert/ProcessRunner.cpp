@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -45,12 +46,6 @@ QString LastLines(const QByteArray& output, int count) {
 
 } // namespace
 
-int EffectiveWindowStyle(std::optional<int> windowStyle) {
-    if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
-        return kDefaultWindowStyle;
-    return *windowStyle;
-}
-
 double AdvancedBarValue(int advances, int barValue, int jobCount) {
     const double share = 100.0 / jobCount;
     const int step = RoundHalfEven(share / 10.0);
@@ -64,12 +59,8 @@ QString WaitingBarText(const QString& barText, int counter) {
            QStringLiteral("Please wait.. ") + QString::number(counter);
 }
 
-RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowStyle,
-                      TextProgressBar* bar, const QString& barText, int barValue, int jobCount,
-                      int pollIntervalMs, qint64* runningPid) {
-    // Child processes have no window here; the style is validated and otherwise unused.
-    (void)EffectiveWindowStyle(windowStyle);
-
+RunOutcome RunAndWait(const ProcessCommand& command, const WaitOptions& options) {
+    TextProgressBar* const bar = options.bar;
     RunOutcome outcome;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -77,9 +68,12 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
     // The child is the program's own: when the program ends without stopping it (killed,
     // crashed), the child is killed too instead of writing on. No signal of a broken pipe
     // either: a program that ends cleanly stops it first (StopProcess).
-    process.setChildProcessModifier([] {
+    const QList<int> inherited = command.inheritedFds;
+    process.setChildProcessModifier([inherited] {
         ::signal(SIGPIPE, SIG_IGN);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (const int fd : inherited)
+            ::fcntl(fd, F_SETFD, 0);
     });
     QByteArray output;
     QObject::connect(&process, &QProcess::readyRead, [&] {
@@ -95,13 +89,13 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
         return outcome;
     }
 
-    if (runningPid)
-        *runningPid = process.processId();
+    if (options.runningPid)
+        *options.runningPid = process.processId();
 
     QEventLoop loop;
     int polls = 0;
     QTimer poll;
-    poll.setInterval(pollIntervalMs);
+    poll.setInterval(options.pollIntervalMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!bar)
             return;
@@ -109,9 +103,10 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
         if (polls < kPollsBeforeCounter)
             return;
         const int counter = polls - kPollsBeforeCounter;
-        bar->setBarText(WaitingBarText(barText, counter));
-        if (counter % kPollsPerAdvance == 0 && jobCount > 0)
-            bar->setBarValue(AdvancedBarValue(counter / kPollsPerAdvance, barValue, jobCount));
+        bar->setBarText(WaitingBarText(options.barText, counter));
+        if (counter % kPollsPerAdvance == 0 && options.jobCount > 0)
+            bar->setBarValue(
+                AdvancedBarValue(counter / kPollsPerAdvance, options.barValue, options.jobCount));
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning) {
@@ -120,8 +115,8 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
         poll.stop();
     }
     output += process.readAll();
-    if (runningPid)
-        *runningPid = 0;
+    if (options.runningPid)
+        *options.runningPid = 0;
 
     outcome.exitedNormally = process.exitStatus() == QProcess::NormalExit;
     outcome.exitCode = outcome.exitedNormally ? process.exitCode() : 1;
@@ -129,7 +124,7 @@ RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowSt
     outcome.signal = outcome.exitedNormally ? 0 : process.exitCode();
     outcome.outputTail = LastLines(output, kTailLines);
     if (bar)
-        bar->setBarText(barText.isEmpty() ? kProgressBarIdleText : barText);
+        bar->setBarText(options.barText.isEmpty() ? kProgressBarIdleText : options.barText);
     return outcome;
 }
 

@@ -4,14 +4,15 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class TextProgressBar;
 
-// A program and its argument vector; no shell ever parses it.
+// A program and its argument vector; no shell ever parses it. The open files named in
+// inheritedFds (closed on exec otherwise) stay open in the program under the same numbers.
 struct ProcessCommand {
     QString program;
     QStringList arguments;
+    QList<int> inheritedFds;
 };
 
 struct RunOutcome {
@@ -32,10 +33,20 @@ constexpr int StartFailureCode(FailureNumber number) {
     return kStartFailureBase + static_cast<int>(number);
 }
 inline constexpr int kDefaultPollIntervalMs = 100;
-inline constexpr int kDefaultWindowStyle = 6;
 
-// The window style as the start operation takes it: absent, below 0 or above 6 gives 6.
-int EffectiveWindowStyle(std::optional<int> windowStyle);
+// How RunAndWait shows its wait and where it tells of the running process.
+struct WaitOptions {
+    // The bar that shows the wait, with the text and value it had when the row began and
+    // the number of rows the bar counts; none shows nothing.
+    TextProgressBar* bar = nullptr;
+    QString barText;
+    int barValue = 0;
+    int jobCount = 1;
+    // The wait between two looks at the process.
+    int pollIntervalMs = kDefaultPollIntervalMs;
+    // Holds the running process's id while it runs, then 0.
+    qint64* runningPid = nullptr;
+};
 
 // Starts the command with standard input from the null device and waits until it has
 // ended, handling the window's events meanwhile. With a bar, every poll from the 50th on
@@ -44,9 +55,7 @@ int EffectiveWindowStyle(std::optional<int> windowStyle);
 // call returns as soon as the process has ended, not at the next poll. While it runs, its
 // process id is in *runningPid (when given), so that an owner outside the wait can stop it;
 // afterwards *runningPid is 0. The process dies with the program.
-RunOutcome RunAndWait(const ProcessCommand& command, std::optional<int> windowStyle,
-                      TextProgressBar* bar, const QString& barText, int barValue, int jobCount,
-                      int pollIntervalMs = kDefaultPollIntervalMs, qint64* runningPid = nullptr);
+RunOutcome RunAndWait(const ProcessCommand& command, const WaitOptions& options = {});
 
 // Ends the child process with that id at once (SIGKILL) and waits until it has ended, so that
 // it writes nothing more.

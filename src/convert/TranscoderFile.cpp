@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,9 +20,11 @@ namespace {
 
 constexpr mode_t kOwnerOnly = S_IRWXU;
 constexpr const char* kFolderPrefix = "quillmere-";
-// A folder that never got its transcoder is left alone this long: its run may be between
-// making the folder and locking it.
-constexpr time_t kUnfinishedFolderAgeSeconds = time_t{10} * 60;
+constexpr qsizetype kFolderSuffixLength = 6;
+// Written first into every private folder, so that a later run can tell a folder of a run
+// from a folder of the user's that looks alike.
+constexpr const char* kMarkerName = "quillmere-run";
+constexpr const char kMarkerText[] = "A Quillmere conversion run keeps its transcoder here.\n";
 
 QString TranscoderFileName() {
 #ifdef Q_OS_WIN
@@ -33,13 +34,15 @@ QString TranscoderFileName() {
 #endif
 }
 
-// Creates the file anew (an existing name or link makes it fail), owner-only, with the bytes.
-void WriteNewFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          kOwnerOnly);
+// Creates the file anew in the open folder (an existing name or link makes it fail),
+// owner-only, with the bytes.
+void WriteNewFile(int folderFd, const QString& folder, const QString& name,
+                  const QByteArray& bytes) {
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = ::openat(folderFd, native.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
     if (fd < 0)
-        throw FailureFromErrno(errno, path);
+        throw FailureFromErrno(errno, folder + QLatin1Char('/') + name);
     int error = WriteAll(fd, bytes);
     // The process's umask may have taken bits away; the owner needs all three.
     if (error == 0 && ::fchmod(fd, kOwnerOnly) != 0)
@@ -47,8 +50,8 @@ void WriteNewFile(const QString& path, const QByteArray& bytes) {
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {
-        ::unlink(native.constData());
-        throw FailureFromErrno(error, path);
+        ::unlinkat(folderFd, native.constData(), 0);
+        throw FailureFromErrno(error, folder + QLatin1Char('/') + name);
     }
 }
 
@@ -70,36 +73,87 @@ void MakeFolders(const QString& path) {
         throw FailureFromErrno(ENOTDIR, clean);
 }
 
-// Removes the entries of the open folder, then the folder.
-void RemoveFolder(int fd, const QString& path) {
+// The names that a run writes into its private folder; nothing else is ever removed there.
+QList<QByteArray> OwnNames() {
+    return {QFile::encodeName(TranscoderFileName()), QByteArray(kMarkerName)};
+}
+
+// The names in the open folder, or nothing when it cannot be listed.
+std::optional<QList<QByteArray>> FolderNames(int fd) {
     const int listing = ::dup(fd);
     DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
     if (!dir) {
         if (listing >= 0)
             ::close(listing);
-    } else {
-        ::rewinddir(dir);
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            if (::unlinkat(fd, entry->d_name, 0) != 0)
-                qCWarning(lcConvert, "Cannot remove %s from %s: %s", entry->d_name,
-                          qPrintable(path), std::strerror(errno));
+        return std::nullopt;
+    }
+    ::rewinddir(dir);
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the files that the run wrote into its open private folder, by name, then the
+// folder. A folder that holds anything else is left whole.
+void RemovePrivateFolder(int fd, const QString& path) {
+    const std::optional<QList<QByteArray>> names = FolderNames(fd);
+    if (!names) {
+        qCWarning(lcConvert, "Cannot list the private folder %s: %s", qPrintable(path),
+                  std::strerror(errno));
+        return;
+    }
+    const QList<QByteArray> own = OwnNames();
+    for (const QByteArray& name : *names) {
+        if (!own.contains(name)) {
+            qCWarning(lcConvert,
+                      "The private folder %s holds %s, which no run wrote; left as it is",
+                      qPrintable(path), name.constData());
+            return;
         }
-        ::closedir(dir);
+    }
+    // The marker goes last: a folder whose removal stops half-way is still known as a run's.
+    for (const QByteArray& name : own) {
+        if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT)
+            qCWarning(lcConvert, "Cannot remove %s from %s: %s", name.constData(), qPrintable(path),
+                      std::strerror(errno));
     }
     if (::rmdir(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         qCWarning(lcConvert, "Cannot remove the folder %s: %s", qPrintable(path),
                   std::strerror(errno));
 }
 
-bool IsAbandoned(int fd, const struct stat& folder) {
-    struct stat transcoder {};
-    const QByteArray name = QFile::encodeName(TranscoderFileName());
-    if (::fstatat(fd, name.constData(), &transcoder, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
-    return std::time(nullptr) - folder.st_mtime > kUnfinishedFolderAgeSeconds;
+// A name that mkdtemp makes from the folder prefix: exactly six letters or digits after it.
+bool IsPrivateFolderName(const QString& name) {
+    const QString prefix = QString::fromLatin1(kFolderPrefix);
+    if (name.size() != prefix.size() + kFolderSuffixLength || !name.startsWith(prefix))
+        return false;
+    for (const QChar c : name.mid(prefix.size())) {
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+// True when the open folder holds the marker of a run: a regular file of the user's with
+// exactly the marker's text.
+bool HoldsMarker(int fd) {
+    const int marker = ::openat(fd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (marker < 0)
+        return false;
+    struct stat info {};
+    QByteArray text(sizeof(kMarkerText), Qt::Uninitialized);
+    const bool ours =
+        ::fstat(marker, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        info.st_size == static_cast<off_t>(sizeof(kMarkerText) - 1) &&
+        ::read(marker, text.data(), text.size()) == static_cast<ssize_t>(sizeof(kMarkerText) - 1) &&
+        std::memcmp(text.constData(), kMarkerText, sizeof(kMarkerText) - 1) == 0;
+    ::close(marker);
+    return ours;
 }
 
 } // namespace
@@ -111,19 +165,22 @@ QString TemporaryFolder() {
 
 void RemoveAbandonedFolders(const QString& parent) {
     const QStringList names =
-        QDir(parent).entryList({QString::fromLatin1(kFolderPrefix) + QStringLiteral("??????")},
-                               QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+        QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
+        if (!IsPrivateFolderName(name))
+            continue;
         const QString path = parent + QLatin1Char('/') + name;
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat info {};
-        // A run under way holds the lock; the lock is given up when its process ends.
-        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsAbandoned(fd, info))
-            RemoveFolder(fd, path);
+        // Only a folder that is provably a run's own: the user's, owner-only, marked. A run
+        // under way holds the lock; the lock is given up when its process ends.
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+            (info.st_mode & 07777) == kOwnerOnly && HoldsMarker(fd) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            RemovePrivateFolder(fd, path);
         ::close(fd);
     }
 }
@@ -186,10 +243,27 @@ void TranscoderFile::moveToCacheFolder() {
     usePrivateFolder(CacheFolder());
 }
 
+RunOutcome TranscoderFile::run(const std::function<RunOutcome(const QString& program)>& start) {
+    const RunOutcome outcome = start(path_);
+    if (outcome.exitCode != StartFailureCode(FailureNumber::PermissionDenied) ||
+        !canMoveToCacheFolder())
+        return outcome;
+    const QString refused = path_;
+    try {
+        moveToCacheFolder();
+    } catch (const Failure& failure) {
+        throw Failure(failure.number(),
+                      QStringLiteral("The transcoder %1 cannot be started (%2), and the cache "
+                                     "folder cannot take it: %3")
+                          .arg(refused, outcome.outputTail, failure.description()));
+    }
+    return start(path_);
+}
+
 void TranscoderFile::remove() {
     if (lock_ < 0)
         return;
-    RemoveFolder(lock_, folder_);
+    RemovePrivateFolder(lock_, folder_);
     ::close(lock_);
     lock_ = -1;
     folder_.clear();
@@ -225,16 +299,17 @@ void TranscoderFile::usePrivateFolder(const QString& parent) {
     if (locked != 0)
         qCWarning(lcConvert, "Cannot lock the private folder %s: %s", qPrintable(folder),
                   std::strerror(errno));
-    const QString file = folder + QLatin1Char('/') + TranscoderFileName();
     try {
-        WriteNewFile(file, bytes_);
+        WriteNewFile(fd, folder, QString::fromLatin1(kMarkerName),
+                     QByteArray(kMarkerText, sizeof(kMarkerText) - 1));
+        WriteNewFile(fd, folder, TranscoderFileName(), bytes_);
     } catch (const Failure&) {
-        RemoveFolder(fd, folder);
+        RemovePrivateFolder(fd, folder);
         ::close(fd);
         throw;
     }
     remove();
     lock_ = fd;
     folder_ = folder;
-    path_ = file;
+    path_ = folder + QLatin1Char('/') + TranscoderFileName();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "convert/ProcessRunner.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // The folder where conversion runs put their transcoder: the folder named by TEMP when it is
 // set, else the system's temporary folder.
@@ -11,9 +14,10 @@ QString TemporaryFolder();
 // private folder of its own (owner only, "quillmere-" and six random characters) in the
 // temporary folder, runs it from there and removes the folder at the end of the run. No
 // file that the run did not create is ever run, replaced or deleted, so two runs, of two
-// windows or two builds, never disturb each other. The run holds a lock on its folder while
-// it lives; a folder whose run has gone without removing it (a window closed or killed
-// during a run) is removed by a later run once nothing holds that lock.
+// windows or two builds, never disturb each other. The run writes a marker file into its
+// folder first and holds a lock on the folder while it lives; a folder whose run has gone
+// without removing it (a program killed during a run) is removed by a later run once nothing
+// holds that lock.
 class TranscoderFile {
 public:
     TranscoderFile() = default;
@@ -29,21 +33,22 @@ public:
     // The file to start; empty before prepare() and after remove().
     QString path() const { return path_; }
 
-    // True while the file lies in the temporary folder and the cache folder has not been
-    // tried yet: where a start from the temporary folder is refused (a folder mounted
-    // without the right to execute), the run may move once.
-    bool canMoveToCacheFolder() const;
-    // Writes the transcoder into a private folder under the user's cache folder and removes
-    // the one in the temporary folder. Throws a failure that says why when it cannot.
-    void moveToCacheFolder();
+    // Starts the transcoder through start, which gets the file to start. Where the
+    // temporary folder refuses to start it (a folder mounted without the right to execute),
+    // the transcoder moves once to a private folder under the user's cache folder and starts
+    // again from there. Throws a failure that says why when the cache folder cannot take it.
+    RunOutcome run(const std::function<RunOutcome(const QString& program)>& start);
 
-    // Deletes the file and its private folder and gives up the lock; failures are ignored.
+    // Deletes the file, the marker and the private folder and gives up the lock; failures are
+    // logged.
     void remove();
 
     // The folder under which the cache-folder copies are made.
     static QString CacheFolder();
 
 private:
+    bool canMoveToCacheFolder() const;
+    void moveToCacheFolder();
     void usePrivateFolder(const QString& parent);
 
     QByteArray bytes_;
@@ -55,7 +60,10 @@ private:
 };
 
 // Removes the private folders in parent that earlier runs left behind and that no run holds
-// any more. Folders of runs under way, and everything else in parent, are left alone.
+// any more. Only a folder that is provably a run's is touched: its exact name as made by
+// mkdtemp, the user's, owner-only, not a link, with the run's marker inside; and only the
+// files that a run writes there are removed, by name. A folder that holds anything else,
+// folders of runs under way, and everything else in parent are left alone.
 void RemoveAbandonedFolders(const QString& parent);
 
 // True when files in the folder cannot be swapped by other users: the folder is owned by

@@ -13,9 +13,3 @@ std::optional<FileIdentity> FileIdentityOf(int fd) {
         return std::nullopt;
     return FileIdentityOf(info);
 }
-
-bool IsSameFile(const QString& first, const QString& second) {
-    const std::optional<FileIdentity> a = FileIdentityOf(first);
-    const std::optional<FileIdentity> b = a ? FileIdentityOf(second) : std::nullopt;
-    return a && b && *a == *b;
-}

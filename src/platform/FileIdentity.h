@@ -37,6 +37,3 @@ std::optional<FileIdentity> FileIdentityOf(const QString& path, Links links = Li
 // The identity of the file that an open descriptor refers to. Nothing when the descriptor
 // cannot be looked up; errno then says why.
 std::optional<FileIdentity> FileIdentityOf(int fd);
-
-// True when both paths exist and name the same file, links followed.
-bool IsSameFile(const QString& first, const QString& second);

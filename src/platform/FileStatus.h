@@ -24,3 +24,7 @@ struct FilePlace {
 // FileStatus for a place (fstatat). Nothing when the name is empty or names nothing that can
 // be looked up; errno then says why.
 std::optional<struct stat> FileStatus(const FilePlace& place, Links links = Links::Follow);
+
+// What kind of file a mode names, for messages: "a folder", "a named pipe", "a device",
+// "a socket", "a symbolic link", else "no regular file".
+QString FileKindName(mode_t mode);

@@ -1,6 +1,5 @@
 #include "Fixtures.h"
-#include "ListFixture.h"
-#include "ScriptedDialogs.h"
+#include "RunFixture.h"
 #include "TestMain.h"
 #include "convert/ConversionRun.h"
 #include "convert/ConversionSession.h"
@@ -18,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,29 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The controls a run reads and drives, without the window around them.
-struct Bench {
-    ScriptedDialogs dialogs;
-    ListFixture jobList;
-    JobListModel& jobs = jobList.jobs();
-    QWidget frame;
-    QRadioButton* option1 = new QRadioButton(&frame);
-    QRadioButton* option2 = new QRadioButton(&frame);
-    QLineEdit text1;
-    TextProgressBar bar;
-    WindowPointer pointer{&frame};
-    ConversionSession session;
-    bool busy = false;
-
+// A run with the transcoder that the program carries.
+struct Bench : RunFixture {
     explicit Bench(int pollIntervalMs = kDefaultPollIntervalMs)
-        : session(EmbeddedTranscoderBytes, pollIntervalMs) {
-        option1->setChecked(true);
-        bar.setBarText(u"Progress Bar"_s);
-    }
-    void useOption2() { option2->setChecked(true); }
-    void run() {
-        PushButton2_Click(busy, {jobs, *option1, *option2, text1, bar, pointer, dialogs, session});
-    }
+        : RunFixture(EmbeddedTranscoderBytes, pollIntervalMs) {}
 };
 
 // What the window showed when a row's value was set on the bar (line 120) and at the end.
@@ -83,6 +64,11 @@ QByteArray Content(const QString& path) {
 // A file of the user's own where the original program kept its transcoder.
 QString PlantedTranscoderPath() {
     return TemporaryFolder() + u"/ffmpeg"_s;
+}
+
+ino_t Inode(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 mode_t FileType(const QString& path) {
@@ -135,6 +121,7 @@ private slots:
     void rowsWithOneOutputKeepEveryResult();
     void convertsAsAnotherProgram();
     void twoProgramsConvertAtOnce();
+    void numberedResultsOfTwoProgramsAtOnce();
     void folderOfAKilledProgramIsRemovedLater();
     void plantedTranscoderIsNeverExecuted_data();
     void plantedTranscoderIsNeverExecuted();
@@ -584,23 +571,33 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult_data() {
     QTest::addColumn<QStringList>("links");
     QTest::addColumn<bool>("option1");
     QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QStringList>("kept");
     QTest::newRow("two folders into one output folder")
         << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s} << QStringList{} << true
-        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s};
+        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s} << QStringList{};
+    QTest::newRow("a numbered name taken before the run")
+        << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s} << QStringList{} << true
+        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (3).mp3=2"_s}
+        << QStringList{u"out/clip (2).mp3"_s};
+    QTest::newRow("a numbered name taken by a link to nowhere")
+        << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s}
+        << QStringList{u"out/clip (2).mp3=../nowhere.mp3"_s} << true
+        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (3).mp3=2"_s} << QStringList{};
     QTest::newRow("a.flv beside a.FLV")
         << QStringList{u"src/a.flv=1"_s, u"src/a.FLV=2"_s} << QStringList{} << false
-        << QStringList{u"src/a.mp3=1"_s, u"src/a (2).mp3=2"_s};
+        << QStringList{u"src/a.mp3=1"_s, u"src/a (2).mp3=2"_s} << QStringList{};
     QTest::newRow("one row added twice, once through a folder link")
         << QStringList{u"src/clip.flv=1"_s, u"link/clip.flv=1"_s} << QStringList{u"link=src"_s}
-        << false << QStringList{u"src/clip.mp3=1"_s, u"src/clip (2).mp3=1"_s};
+        << false << QStringList{u"src/clip.mp3=1"_s, u"src/clip (2).mp3=1"_s} << QStringList{};
     QTest::newRow("three rows, one name already numbered")
         << QStringList{u"one/clip.flv=1"_s, u"two/clip (2).flv=2"_s, u"three/clip.flv=3"_s}
         << QStringList{} << true
-        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s, u"out/clip (3).mp3=3"_s};
+        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s, u"out/clip (3).mp3=3"_s}
+        << QStringList{};
     QTest::newRow("output path linked to the same file as another")
         << QStringList{u"one/clip.flv=1"_s, u"two/kept.flv=2"_s}
         << QStringList{u"out/clip.mp3=kept.mp3"_s} << true
-        << QStringList{u"out/kept.mp3=1"_s, u"out/kept (2).mp3=2"_s};
+        << QStringList{u"out/kept.mp3=1"_s, u"out/kept (2).mp3=2"_s} << QStringList{};
 }
 
 void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
@@ -608,6 +605,7 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
     QFETCH(QStringList, links);
     QFETCH(bool, option1);
     QFETCH(QStringList, results);
+    QFETCH(QStringList, kept);
     const QString out = work->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
     for (const QString& link : links)
@@ -621,32 +619,45 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
             QCOMPARE(copyClip(row.section(u'=', 0, 0), from), path);
         sources << path;
     }
-    // A file from before the run at the first result's path is overwritten as always.
+    // A file from before the run at the first result's path is overwritten as always; one
+    // under a numbered name is not.
     const QString first = work->filePath(results[0].section(u'=', 0, 0));
     QVERIFY(Fixtures::WriteFile(first, "an older result"));
+    for (const QString& path : kept)
+        QVERIFY(Fixtures::WriteFile(work->filePath(path), "the user's own file"));
 
     Bench bench;
     bench.text1.setText(out);
     if (!option1)
         bench.useOption2();
     bench.jobs.AddJobs(sources);
-    QStringList entriesAfterFirstRun;
+    QHash<QString, ino_t> numberedAfterFirstRun;
     for (int run = 1; run <= 2; ++run) {
         bench.dialogs.shown.clear();
         bench.run();
         QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
+        for (const QString& path : kept)
+            QCOMPARE(Content(work->filePath(path)), QByteArray("the user's own file"));
+        if (run == 2)
+            break;
         for (const QString& result : results) {
             const QString path = work->filePath(result.section(u'=', 0, 0));
             const double seconds = result.section(u'=', 1).toDouble();
             QVERIFY2(qAbs(Fixtures::AudioSeconds(path) - seconds) < 0.3, qPrintable(path));
+            // Names of the program's invention: no row's own output name.
+            const bool invented =
+                std::none_of(sources.cbegin(), sources.cend(), [&](const QString& row) {
+                    return OutputFileName(row) == QFileInfo(path).fileName();
+                });
+            if (invented)
+                numberedAfterFirstRun.insert(path, Inode(path));
         }
-        // The same list run again gives the same names.
-        const QStringList entries = Fixtures::FolderEntries(QFileInfo(first).absolutePath());
-        if (run == 1)
-            entriesAfterFirstRun = entries;
-        else
-            QCOMPARE(entries, entriesAfterFirstRun);
     }
+    // The same list run again writes new numbers: a numbered result of the first run is
+    // never replaced.
+    for (auto it = numberedAfterFirstRun.cbegin(); it != numberedAfterFirstRun.cend(); ++it)
+        QVERIFY2(Inode(it.key()) == it.value(), qPrintable(it.key()));
+    QVERIFY(!QFileInfo::exists(work->filePath(u"nowhere.mp3"_s)));
     for (const QString& link : links)
         QVERIFY(QFileInfo(work->filePath(link.section(u'=', 0, 0))).isSymLink());
 }
@@ -660,6 +671,9 @@ void ConversionRunTest::startOtherProgram(QProcess& process, const QStringList& 
     environment.insert(u"QUILLMERE_OTHER_GO"_s, go);
     environment.insert(u"QUILLMERE_OTHER_TRANSCODER"_s, transcoder);
     environment.insert(u"QUILLMERE_OTHER_TEMP"_s, TemporaryFolder());
+    // The program's own folders go in the test's folder: nothing stays behind in the
+    // system's temporary folder when it is killed.
+    environment.insert(u"TMPDIR"_s, work->path());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(), {u"convertsAsAnotherProgram"_s});
@@ -723,6 +737,55 @@ void ConversionRunTest::twoProgramsConvertAtOnce() {
     }
     // Each ran its own transcoder, once per row.
     QCOMPARE(Content(log), QByteArray("started\n").repeated(second.size()));
+}
+
+void ConversionRunTest::numberedResultsOfTwoProgramsAtOnce() {
+    // Two programs convert rows of one name into one folder at once: each source has a
+    // length of its own, so every MP3 tells which source it was made from.
+    const QList<double> firstSeconds = {1.0, 3.0, 5.0, 7.0};
+    const QList<double> secondSeconds = {2.0, 4.0, 6.0, 8.0};
+    QStringList first;
+    QStringList second;
+    for (const double seconds : firstSeconds + secondSeconds) {
+        const QString path = work->filePath(u"src %1/clip.flv"_s.arg(seconds));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(Fixtures::MakeFlv(path, seconds));
+        (firstSeconds.contains(seconds) ? first : second) << path;
+    }
+    const QString out = work->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    const QString go = work->filePath(u"go"_s);
+    QProcess firstProgram;
+    QProcess secondProgram;
+    startOtherProgram(firstProgram, first, out, go);
+    startOtherProgram(secondProgram, second, out, go);
+    QVERIFY(firstProgram.waitForStarted() && secondProgram.waitForStarted());
+    QVERIFY(Fixtures::WriteFile(go));
+    for (QProcess* program : {&firstProgram, &secondProgram}) {
+        QVERIFY(program->waitForFinished(120000));
+        const QByteArray output = program->readAll();
+        QVERIFY2(output.contains("PASS   : ConversionRunTest::convertsAsAnotherProgram"),
+                 output.constData());
+    }
+
+    // Every file is a whole MP3 of one source, and no source's result is there twice: a
+    // numbered result was never replaced by the other program's.
+    const QStringList results = Fixtures::FolderEntries(out);
+    QVERIFY(results.contains(u"clip.mp3"_s));
+    QList<double> found;
+    for (const QString& name : results) {
+        QVERIFY2(name == u"clip.mp3"_s ||
+                     QRegularExpression(u"^clip \\(\\d+\\)\\.mp3$"_s).match(name).hasMatch(),
+                 qPrintable(name));
+        const double seconds = Fixtures::AudioSeconds(out + u"/"_s + name);
+        bool matched = false;
+        for (const double length : firstSeconds + secondSeconds)
+            matched = matched || qAbs(length - seconds) < 0.4;
+        QVERIFY2(matched, qPrintable(u"%1: %2 s"_s.arg(name).arg(seconds)));
+        for (const double earlier : found)
+            QVERIFY2(qAbs(earlier - seconds) >= 0.4, qPrintable(name));
+        found << seconds;
+    }
 }
 
 void ConversionRunTest::folderOfAKilledProgramIsRemovedLater() {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +23,6 @@ private slots:
     void initTestCase();
     void embeddedBytesEqualTheSourceFile();
     void convertsOneFileEndToEnd();
-    void commandLineText();
-    void argumentVectorMakesRelativePathsAbsolute();
     void unusualPathsReachTheProgramIntact_data();
     void unusualPathsReachTheProgramIntact();
     void missingProgramGivesTheStartFailureCode_data();
@@ -34,8 +34,6 @@ private slots:
     void counterAndAdvanceOnALongWait_data();
     void counterAndAdvanceOnALongWait();
     void returnsAsSoonAsTheProcessEnds();
-    void windowStyle_data();
-    void windowStyle();
     void barAdvance_data();
     void barAdvance();
 
@@ -44,6 +42,23 @@ private:
     QString transcoder;
     QString clip;
 };
+
+namespace {
+
+// Runs the transcoder's command for one row on the files as the conversion run hands them
+// over: opened here, inherited by the transcoder.
+RunOutcome RunTranscoder(const QString& transcoder, const QString& source, const QString& output,
+                         const WaitOptions& wait = {}) {
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int out =
+        ::open(QFile::encodeName(output).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const RunOutcome outcome = RunAndWait(TranscoderCommand(transcoder, in, out), wait);
+    ::close(in);
+    ::close(out);
+    return outcome;
+}
+
+} // namespace
 
 void ProcessRunnerTest::initTestCase() {
     QVERIFY(dir.isValid());
@@ -68,30 +83,15 @@ void ProcessRunnerTest::convertsOneFileEndToEnd() {
     TextProgressBar bar;
     bar.setBarText(u"Processing: clip.flv"_s);
     bar.setBarValue(100);
-    const RunOutcome outcome =
-        RunAndWait(TranscoderCommand(transcoder, clip, output), 0, &bar, bar.barText(), 100, 1);
+    WaitOptions wait;
+    wait.bar = &bar;
+    wait.barText = bar.barText();
+    wait.barValue = 100;
+    const RunOutcome outcome = RunTranscoder(transcoder, clip, output, wait);
     QVERIFY2(outcome.exitedNormally && outcome.exitCode == 0, qPrintable(outcome.outputTail));
     QCOMPARE(Fixtures::AudioCodec(output), u"mp3"_s);
     QCOMPARE(bar.barText(), u"Processing: clip.flv"_s);
     QCOMPARE(bar.barValue(), 100.0);
-}
-
-void ProcessRunnerTest::commandLineText() {
-    QCOMPARE(TranscoderCommandLine(uR"(C:\Temp\ffmpeg.exe)"_s, uR"(C:\video\clip.flv)"_s,
-                                   uR"(D:\out\clip.mp3)"_s),
-             uR"(C:\Temp\ffmpeg.exe  -i "C:\video\clip.flv" -r 29.97  -y "D:\out\clip.mp3")"_s);
-    const ProcessCommand command =
-        TranscoderCommand(u"/tmp/ffmpeg"_s, u"/v/clip.flv"_s, u"/o/clip.mp3"_s);
-    QCOMPARE(command.program, u"/tmp/ffmpeg"_s);
-    QCOMPARE(command.arguments, QStringList({u"-i"_s, u"/v/clip.flv"_s, u"-r"_s, u"29.97"_s,
-                                             u"-y"_s, u"/o/clip.mp3"_s}));
-}
-
-void ProcessRunnerTest::argumentVectorMakesRelativePathsAbsolute() {
-    const ProcessCommand command =
-        TranscoderCommand(u"/tmp/ffmpeg"_s, u"-clip.flv"_s, u"out/-x.mp3"_s);
-    QCOMPARE(command.arguments[1], QDir::current().absoluteFilePath(u"-clip.flv"_s));
-    QCOMPARE(command.arguments[5], QDir::current().absoluteFilePath(u"out/-x.mp3"_s));
 }
 
 void ProcessRunnerTest::unusualPathsReachTheProgramIntact_data() {
@@ -112,8 +112,7 @@ void ProcessRunnerTest::unusualPathsReachTheProgramIntact() {
     QString output = source;
     output.chop(4);
     output += u".mp3"_s;
-    const RunOutcome outcome =
-        RunAndWait(TranscoderCommand(transcoder, source, output), 0, nullptr, {}, 0, 1);
+    const RunOutcome outcome = RunTranscoder(transcoder, source, output);
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.outputTail));
     QCOMPARE(Fixtures::AudioCodec(output), u"mp3"_s);
     QVERIFY(!QFile::exists(work.filePath(u"x"_s)));
@@ -132,7 +131,11 @@ void ProcessRunnerTest::missingProgramGivesTheStartFailureCode() {
     TextProgressBar bar;
     bar.setBarText(u"untouched"_s);
     bar.setBarValue(42);
-    const RunOutcome outcome = RunAndWait({program, {}}, 0, &bar, u"untouched"_s, 42, 1);
+    WaitOptions wait;
+    wait.bar = &bar;
+    wait.barText = u"untouched"_s;
+    wait.barValue = 42;
+    const RunOutcome outcome = RunAndWait({program, {}, {}}, wait);
     QCOMPARE(outcome.exitCode, number - 2147221504);
     QVERIFY(!outcome.exitedNormally);
     QCOMPARE(bar.barText(), u"untouched"_s);
@@ -140,8 +143,7 @@ void ProcessRunnerTest::missingProgramGivesTheStartFailureCode() {
 }
 
 void ProcessRunnerTest::killedProgramIsNotANormalExit() {
-    const RunOutcome outcome =
-        RunAndWait({u"/bin/sh"_s, {u"-c"_s, u"kill -9 $$"_s}}, 0, nullptr, {}, 0, 1);
+    const RunOutcome outcome = RunAndWait({u"/bin/sh"_s, {u"-c"_s, u"kill -9 $$"_s}, {}});
     QVERIFY(!outcome.exitedNormally);
     QVERIFY(outcome.exitCode != 0);
 }
@@ -149,8 +151,8 @@ void ProcessRunnerTest::killedProgramIsNotANormalExit() {
 void ProcessRunnerTest::exitCodeAndOutputTail() {
     const RunOutcome outcome = RunAndWait(
         {u"/bin/sh"_s,
-         {u"-c"_s, u"for i in $(seq 1 100); do echo line $i; done; echo oops >&2; exit 3"_s}},
-        0, nullptr, {}, 0, 1);
+         {u"-c"_s, u"for i in $(seq 1 100); do echo line $i; done; echo oops >&2; exit 3"_s},
+         {}});
     QVERIFY(outcome.exitedNormally);
     QCOMPARE(outcome.exitCode, 3);
     QVERIFY(outcome.outputTail.endsWith(u"line 100\noops"_s));
@@ -172,8 +174,9 @@ void ProcessRunnerTest::runningProcessCanBeStoppedFromOutside() {
         }
     });
     stopper.start(10);
-    const RunOutcome outcome =
-        RunAndWait({u"/bin/sleep"_s, {u"30"_s}}, 0, nullptr, {}, 0, 1, 100, &pid);
+    WaitOptions wait;
+    wait.runningPid = &pid;
+    const RunOutcome outcome = RunAndWait({u"/bin/sleep"_s, {u"30"_s}, {}}, wait);
     QVERIFY(seen > 0);
     QCOMPARE(pid, 0);
     QVERIFY(!outcome.exitedNormally);
@@ -184,7 +187,12 @@ void ProcessRunnerTest::shortProcessLeavesTheBarAlone() {
     TextProgressBar bar;
     bar.setBarText(u""_s);
     bar.setBarValue(30);
-    RunAndWait({u"/bin/true"_s, {}}, 0, &bar, u""_s, 30, 2, 1);
+    WaitOptions wait;
+    wait.bar = &bar;
+    wait.barValue = 30;
+    wait.jobCount = 2;
+    wait.pollIntervalMs = 1;
+    RunAndWait({u"/bin/true"_s, {}, {}}, wait);
     QCOMPARE(bar.barText(), u"Progress Bar"_s);
     QCOMPARE(bar.barValue(), 30.0);
 }
@@ -212,7 +220,14 @@ void ProcessRunnerTest::counterAndAdvanceOnALongWait() {
             ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
     // 1 ms polls: the 50th poll and the 200th come long before the process would end.
-    RunAndWait({u"/bin/sleep"_s, {u"30"_s}}, 0, &bar, barText, 50, 2, 1, &pid);
+    WaitOptions wait;
+    wait.bar = &bar;
+    wait.barText = barText;
+    wait.barValue = 50;
+    wait.jobCount = 2;
+    wait.pollIntervalMs = 1;
+    wait.runningPid = &pid;
+    RunAndWait({u"/bin/sleep"_s, {u"30"_s}, {}}, wait);
     QStringList texts;
     QList<double> values;
     for (const QList<QVariant>& change : std::as_const(changes)) {
@@ -234,25 +249,11 @@ void ProcessRunnerTest::returnsAsSoonAsTheProcessEnds() {
     // With a poll of a minute, only the end of the process can end the wait.
     QElapsedTimer timer;
     timer.start();
-    const RunOutcome outcome = RunAndWait({u"/bin/true"_s, {}}, 0, nullptr, {}, 0, 1, 60000);
+    WaitOptions wait;
+    wait.pollIntervalMs = 60000;
+    const RunOutcome outcome = RunAndWait({u"/bin/true"_s, {}, {}}, wait);
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(timer.elapsed() < 30000);
-}
-
-void ProcessRunnerTest::windowStyle_data() {
-    QTest::addColumn<int>("given");
-    QTest::addColumn<int>("used");
-    QTest::newRow("hidden") << 0 << 0;
-    QTest::newRow("six") << 6 << 6;
-    QTest::newRow("negative") << -1 << 6;
-    QTest::newRow("seven") << 7 << 6;
-}
-
-void ProcessRunnerTest::windowStyle() {
-    QFETCH(int, given);
-    QFETCH(int, used);
-    QCOMPARE(EffectiveWindowStyle(given), used);
-    QCOMPARE(EffectiveWindowStyle(std::nullopt), 6);
 }
 
 void ProcessRunnerTest::barAdvance_data() {

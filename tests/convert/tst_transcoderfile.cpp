@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -78,13 +79,18 @@ private slots:
     void preparesAPrivateCopy();
     void preparedCopyRuns();
     void twoCopiesAtOnceAreIndependent();
-    void abandonedFoldersAreRemovedOnlyWhenFree_data();
-    void abandonedFoldersAreRemovedOnlyWhenFree();
+    void onlyFoldersOfRunsAreRemoved_data();
+    void onlyFoldersOfRunsAreRemoved();
+    void runKilledWhilePrepared();
     void movesOnceToTheCacheFolder();
     void failsWhenNoPlaceIsLeft();
     void emptyBytesAreRefused();
 
 private:
+    // The private folder that a run of another program, killed while it had its transcoder
+    // ready, left in this test's temporary folder; empty when there is none.
+    QString folderOfAKilledRun();
+
     QByteArray bytes;
     std::unique_ptr<QTemporaryDir> work;
     QString temp;
@@ -223,54 +229,131 @@ void TranscoderFileTest::twoCopiesAtOnceAreIndependent() {
     QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
 }
 
-void TranscoderFileTest::abandonedFoldersAreRemovedOnlyWhenFree_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("left by a run that ended") << "quillmere-aB3dE9"
-                                              << "transcoder" << true;
-    QTest::newRow("held by a run under way") << "quillmere-aB3dE9"
-                                             << "held" << false;
-    QTest::newRow("just made, no transcoder yet") << "quillmere-aB3dE9"
-                                                  << "empty" << false;
-    QTest::newRow("no transcoder for long") << "quillmere-aB3dE9"
-                                            << "old empty" << true;
-    QTest::newRow("link to a folder") << "quillmere-aB3dE9"
-                                      << "link" << false;
-    QTest::newRow("file of that name") << "quillmere-aB3dE9"
-                                       << "file" << false;
-    QTest::newRow("folder of another name") << "quillmere-aB3dE9x"
-                                            << "transcoder" << false;
-    QTest::newRow("folder of the user's") << "quillmere"
-                                          << "transcoder" << false;
-    if (Fixtures::IsRoot())
-        QTest::newRow("another user's") << "quillmere-aB3dE9"
-                                        << "other user" << false;
+QString TranscoderFileTest::folderOfAKilledRun() {
+    // This test program again, killed in the middle of a run, as a program can be: its
+    // private folder stays behind, made by the real code.
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUILLMERE_KILLED_RUN_TEMP"_s, temp);
+    environment.insert(u"TMPDIR"_s, work->path());
+    killed.setProcessEnvironment(environment);
+    killed.start(QCoreApplication::applicationFilePath(), {u"runKilledWhilePrepared"_s});
+    if (!killed.waitForFinished(60000) || killed.exitStatus() != QProcess::CrashExit)
+        return {};
+    const QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return left.size() == 1 ? temp + u"/"_s + left[0] : QString();
 }
 
-void TranscoderFileTest::abandonedFoldersAreRemovedOnlyWhenFree() {
+void TranscoderFileTest::runKilledWhilePrepared() {
+    if (!qEnvironmentVariableIsSet("QUILLMERE_KILLED_RUN_TEMP"))
+        QSKIP("only in a program started by onlyFoldersOfRunsAreRemoved");
+    qputenv("TEMP", qgetenv("QUILLMERE_KILLED_RUN_TEMP"));
+    TranscoderFile transcoder;
+    transcoder.prepare(bytes);
+    ::raise(SIGKILL);
+}
+
+void TranscoderFileTest::onlyFoldersOfRunsAreRemoved_data() {
+    // A folder in TEMP: its name, what it holds (a copy of what a killed run left, or of
+    // that with a change) and its mode; all of them hours old.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left by a killed run") << ""
+                                          << "as left" << true;
+    QTest::newRow("left by a killed run, held by a run under way") << ""
+                                                                   << "held" << false;
+    QTest::newRow("letter case of its own") << "Quillmere-aB3dE9"
+                                            << "copy" << false;
+    QTest::newRow("a user's folder of photos") << "Quillmere-Photos"
+                                               << "photos" << false;
+    QTest::newRow("an unpacked source archive") << "quillmere-master"
+                                                << "source tree" << false;
+    QTest::newRow("an unpacked source archive with an ffmpeg")
+        << "quillmere-master"
+        << "source tree and transcoder" << false;
+    QTest::newRow("name of a run, no marker") << "quillmere-aB3dE9"
+                                              << "transcoder only" << false;
+    QTest::newRow("name of a run, empty") << "quillmere-aB3dE9"
+                                          << "empty" << false;
+    QTest::newRow("name of a run, the user's notes inside") << "quillmere-aB3dE9"
+                                                            << "copy and notes" << false;
+    QTest::newRow("name of a run, another marker text") << "quillmere-aB3dE9"
+                                                        << "other marker" << false;
+    QTest::newRow("name of a run, open to the group") << "quillmere-aB3dE9"
+                                                      << "group" << false;
+    QTest::newRow("name of a run, a link to a run's folder") << "quillmere-aB3dE9"
+                                                             << "link" << false;
+    QTest::newRow("longer name") << "quillmere-aB3dE9x"
+                                 << "copy" << false;
+    if (Fixtures::IsRoot())
+        QTest::newRow("name of a run, another user's") << "quillmere-aB3dE9"
+                                                       << "other user" << false;
+}
+
+void TranscoderFileTest::onlyFoldersOfRunsAreRemoved() {
     QFETCH(QString, name);
-    QFETCH(QString, state);
+    QFETCH(QString, content);
     QFETCH(bool, removed);
-    const QString path = temp + u"/"_s + name;
-    const QString target = work->filePath(u"target"_s);
-    QVERIFY(QDir().mkpath(target));
-    QVERIFY(Fixtures::WriteFile(target + u"/ffmpeg"_s));
-    int holder = -1;
-    if (state == u"file"_s) {
-        QVERIFY(Fixtures::WriteFile(path));
-    } else if (state == u"link"_s) {
-        QVERIFY(QFile::link(target, path));
-    } else {
-        QVERIFY(QDir().mkpath(path));
-        if (state != u"empty"_s && state != u"old empty"_s)
-            QVERIFY(Fixtures::WriteFile(path + u"/ffmpeg"_s, bytes));
-        if (state == u"old empty"_s)
-            QVERIFY(Backdate(path));
-        if (state == u"other user"_s)
+    const QString left = folderOfAKilledRun();
+    QVERIFY2(!left.isEmpty(), "a killed run left no private folder");
+    const QStringList entries = Fixtures::FolderEntries(left);
+    QVERIFY2(entries.contains(u"ffmpeg"_s) && entries.size() == 2, qPrintable(entries.join(u' ')));
+
+    QString path = left;
+    if (!name.isEmpty()) {
+        // The look-alike is made from what the run left; the run's own folder goes.
+        path = temp + u"/"_s + name;
+        const QString copyFrom = content == u"link"_s ? work->filePath(u"kept"_s) : path;
+        QVERIFY(QDir().mkpath(copyFrom));
+        QCOMPARE(::chmod(QFile::encodeName(copyFrom).constData(), 0700), 0);
+        for (const QString& entry : entries) {
+            const bool marker = entry != u"ffmpeg"_s;
+            if (content == u"photos"_s || content == u"source tree"_s ||
+                (marker && content == u"source tree and transcoder"_s))
+                continue;
+            if (content == u"empty"_s || (marker && content == u"transcoder only"_s))
+                continue;
+            const QByteArray bytes = marker && content == u"other marker"_s
+                                         ? QByteArray("my own notes\n")
+                                         : Content(left + u"/"_s + entry);
+            QVERIFY(WriteWithMode(copyFrom + u"/"_s + entry, bytes, 0700));
+        }
+        if (content == u"copy and notes"_s)
+            QVERIFY(Fixtures::WriteFile(path + u"/notes.txt"_s, "my notes"));
+        if (content == u"photos"_s) {
+            QVERIFY(Fixtures::WriteFile(path + u"/beach.jpg"_s, "a photo"));
+            QVERIFY(Fixtures::WriteFile(path + u"/hills.jpg"_s, "another photo"));
+        }
+        if (content.startsWith(u"source tree"_s)) {
+            QVERIFY(Fixtures::WriteFile(path + u"/README.md"_s, "read me"));
+            QVERIFY(Fixtures::WriteFile(path + u"/CMakeLists.txt"_s, "project(x)"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+        }
+        if (content == u"group"_s)
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0750), 0);
+        if (content == u"link"_s)
+            QVERIFY(QFile::link(copyFrom, path));
+        if (content == u"other user"_s) {
             QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            for (const QString& entry : entries)
+                QCOMPARE(
+                    ::chown(QFile::encodeName(path + u"/"_s + entry).constData(), 65534, 65534), 0);
+        }
+        QVERIFY(QDir(left).removeRecursively());
     }
-    if (state == u"held"_s) {
+    // Hours old, as a folder of a run that died long ago.
+    QStringList touched = {path};
+    const QString inside = content == u"link"_s ? work->filePath(u"kept"_s) : path;
+    for (const QString& entry : Fixtures::FolderEntries(inside))
+        touched << inside + u"/"_s + entry;
+    for (const QString& entry : touched)
+        QVERIFY(Backdate(entry));
+    QStringList before;
+    for (const QString& entry : touched)
+        before << Fingerprint(entry);
+    int holder = -1;
+    if (content == u"held"_s) {
         holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(holder >= 0);
         QCOMPARE(::flock(holder, LOCK_EX), 0);
@@ -281,11 +364,19 @@ void TranscoderFileTest::abandonedFoldersAreRemovedOnlyWhenFree() {
     const QString own = QFileInfo(transcoder.path()).absolutePath();
     if (holder >= 0)
         ::close(holder);
-
-    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
     QVERIFY(QFileInfo::exists(own));
-    QVERIFY(QFileInfo::exists(target + u"/ffmpeg"_s));
     transcoder.remove();
+
+    if (removed) {
+        QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
+        return;
+    }
+    // Left byte for byte: the folder, and everything in it.
+    QStringList after;
+    for (const QString& entry : touched)
+        after << Fingerprint(entry);
+    QCOMPARE(after, before);
+    QCOMPARE(Fixtures::FolderEntries(temp), QStringList{QFileInfo(path).fileName()});
 }
 
 void TranscoderFileTest::movesOnceToTheCacheFolder() {
@@ -293,13 +384,27 @@ void TranscoderFileTest::movesOnceToTheCacheFolder() {
     transcoder.prepare(bytes);
     const QString first = QFileInfo(transcoder.path()).absolutePath();
     QCOMPARE(QFileInfo(first).absolutePath(), temp);
-    QVERIFY(transcoder.canMoveToCacheFolder());
-    transcoder.moveToCacheFolder();
+    // Each start is refused as a folder mounted without the right to execute refuses it.
+    QStringList started;
+    const auto refuse = [&](const QString& program) {
+        started << program;
+        RunOutcome refused;
+        refused.exitCode = StartFailureCode(FailureNumber::PermissionDenied);
+        return refused;
+    };
+    const RunOutcome outcome = transcoder.run(refuse);
+    QCOMPARE(outcome.exitCode, StartFailureCode(FailureNumber::PermissionDenied));
+    QCOMPARE(started.size(), 2);
+    QCOMPARE(started[0], first + u"/ffmpeg"_s);
     QVERIFY(!QFileInfo::exists(first));
     const QString moved = transcoder.path();
+    QCOMPARE(started[1], moved);
     QVERIFY2(moved.startsWith(cache + u"/quillmere/quillmere-"_s), qPrintable(moved));
     QCOMPARE(Content(moved), bytes);
-    QVERIFY(!transcoder.canMoveToCacheFolder());
+    // Moved once only.
+    transcoder.run(refuse);
+    QCOMPARE(started.size(), 3);
+    QCOMPARE(transcoder.path(), moved);
     transcoder.remove();
     QVERIFY(!QFileInfo::exists(QFileInfo(moved).absolutePath()));
     QVERIFY(QDir(cache + u"/quillmere"_s).isEmpty());

@@ -58,8 +58,10 @@ void FileIdentityTest::sameFile() {
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(bool, same);
-    QCOMPARE(IsSameFile(path(first), path(second)), same);
-    QCOMPARE(IsSameFile(path(second), path(first)), same);
+    // A path that leads nowhere has no identity, so it is the same as nothing.
+    const std::optional<FileIdentity> a = FileIdentityOf(path(first));
+    const std::optional<FileIdentity> b = FileIdentityOf(path(second));
+    QCOMPARE(a && b && *a == *b, same);
 }
 
 void FileIdentityTest::linkItselfOrWhatItNames() {

@@ -64,6 +64,17 @@ double AudioSeconds(const QString& path) {
     return ok ? seconds : -1;
 }
 
+// True when one of the process's open files is the path (the transcoder gets its files
+// open, so its command line names none of them).
+static bool HasOpen(const QString& processFolder, const QString& path) {
+    QDirIterator fds(processFolder + QStringLiteral("/fd"), QDir::Files | QDir::System);
+    while (fds.hasNext()) {
+        if (QFileInfo(fds.next()).symLinkTarget() == path)
+            return true;
+    }
+    return false;
+}
+
 QList<qint64> ProcessesNaming(const QString& path) {
     QList<qint64> found;
     const QByteArray needle = QFile::encodeName(path);
@@ -72,9 +83,11 @@ QList<qint64> ProcessesNaming(const QString& path) {
         const QString entry = proc.next();
         bool isNumber = false;
         const qint64 pid = QFileInfo(entry).fileName().toLongLong(&isNumber);
+        if (!isNumber || pid == QCoreApplication::applicationPid())
+            continue;
         QFile commandLine(entry + QStringLiteral("/cmdline"));
-        if (isNumber && pid != QCoreApplication::applicationPid() &&
-            commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(needle))
+        if ((commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(needle)) ||
+            HasOpen(entry, path))
             found.append(pid);
     }
     return found;

@@ -15,7 +15,8 @@ QString AudioCodec(const QString& path);
 // The duration of the first audio stream in seconds as ffprobe reports it, or -1.
 double AudioSeconds(const QString& path);
 
-// Other processes whose command line names the path (a transcoder working on a file).
+// Other processes whose command line names the path or that have it open (a transcoder
+// working on a file).
 QList<qint64> ProcessesNaming(const QString& path);
 
 // Every entry of a folder, hidden ones included, sorted by name.

@@ -1,0 +1,330 @@
+#include "Fixtures.h"
+#include "RunFixture.h"
+#include "TestMain.h"
+#include "convert/EmbeddedTranscoder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two unprivileged users: the one who converts, and another one of a shared folder.
+constexpr uid_t kUser = 64001;
+constexpr uid_t kOtherUser = 64002;
+
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// The processes that this test program started and that still run.
+QList<pid_t> ChildProcesses() {
+    QList<pid_t> children;
+    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        QFile status(proc.next() + u"/stat"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = status.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == ::getpid())
+            children << static_cast<pid_t>(line.left(line.indexOf(' ')).toLongLong());
+    }
+    return children;
+}
+
+// Replaces every hidden output file that appears in the folder, the moment it appears, by a
+// link to the victim, as a co-user of a folder that others may write could.
+class HiddenFileSwapper {
+public:
+    HiddenFileSwapper(const QString& folder, const QString& victim)
+        : folder_(Native(folder)), victim_(Native(victim)) {
+        inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ::inotify_add_watch(inotify_, folder_.constData(), IN_CREATE);
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~HiddenFileSwapper() {
+        stop_ = true;
+        thread_.join();
+        ::close(inotify_);
+    }
+    HiddenFileSwapper(const HiddenFileSwapper&) = delete;
+    HiddenFileSwapper& operator=(const HiddenFileSwapper&) = delete;
+    int swapped() const { return swapped_; }
+
+private:
+    void watch() {
+        alignas(inotify_event) char buffer[4096];
+        while (!stop_) {
+            pollfd ready{inotify_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const QByteArray name(event->len > 0 ? event->name : "");
+                if (!name.startsWith(".quillmere-") || !name.endsWith(".mp3"))
+                    continue;
+                // The link made here appears as a new entry of that name too.
+                if (swappedNames_.contains(name))
+                    continue;
+                const QByteArray path = folder_ + '/' + name;
+                if (::rename(path.constData(), (path + ".moved").constData()) == 0 &&
+                    ::symlink(victim_.constData(), path.constData()) == 0) {
+                    swappedNames_.insert(name);
+                    ++swapped_;
+                }
+            }
+        }
+    }
+
+    QByteArray folder_;
+    QByteArray victim_;
+    int inotify_ = -1;
+    QSet<QByteArray> swappedNames_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> swapped_{0};
+    std::thread thread_;
+};
+
+bool IsConvertingAsUser() {
+    return qEnvironmentVariableIsSet("QUILLMERE_SHARED_ROWS");
+}
+
+} // namespace
+
+// What another user of a shared folder can do to a run: plant a link at the output path,
+// swap the row's hidden file for a link, swap the source for a named pipe. None of it
+// makes the run write anywhere but the user's own result, or wait.
+class SharedFoldersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void convertAsUser();
+    void linkAtTheOutputPath_data();
+    void linkAtTheOutputPath();
+    void hiddenOutputSwappedForALink();
+    void sourceSwappedForAPipe();
+
+private:
+    std::unique_ptr<QTemporaryDir> work;
+};
+
+void SharedFoldersTest::init() {
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(work->isValid());
+    // Other users reach the test's folders.
+    QCOMPARE(::chmod(Native(work->path()).constData(), 0755), 0);
+}
+
+void SharedFoldersTest::cleanup() {
+    work.reset();
+}
+
+void SharedFoldersTest::convertAsUser() {
+    if (!IsConvertingAsUser())
+        QSKIP("only in a program started by the tests below, as another user");
+    RunFixture run(EmbeddedTranscoderBytes);
+    run.text1.setText(qEnvironmentVariable("QUILLMERE_SHARED_OUT"));
+    run.jobs.AddJobs(qEnvironmentVariable("QUILLMERE_SHARED_ROWS").split(u'\n'));
+    run.run();
+    QStringList report;
+    for (const ScriptedDialogs::Shown& shown : run.dialogs.shown)
+        report << shown.text + u"\n"_s + shown.details;
+    QFile file(qEnvironmentVariable("QUILLMERE_SHARED_REPORT"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(report.join(u"\n---\n"_s).toUtf8());
+}
+
+void SharedFoldersTest::linkAtTheOutputPath_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<uint>("folderOwner");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a shared folder with the sticky bit")
+        << 01777 << 0u << uint(kOtherUser) << false;
+    QTest::newRow("another user's link in a team folder without it")
+        << 0777 << 0u << uint(kOtherUser) << false;
+    QTest::newRow("another user's link in a folder the group writes")
+        << 0775 << 0u << uint(kOtherUser) << false;
+    QTest::newRow("the user's own link in a shared folder") << 01777 << 0u << uint(kUser) << true;
+    QTest::newRow("a link of the shared folder's owner")
+        << 01777 << uint(kOtherUser) << uint(kOtherUser) << true;
+    QTest::newRow("a link in a folder that nobody else writes")
+        << 0755 << 0u << uint(kOtherUser) << true;
+}
+
+void SharedFoldersTest::linkAtTheOutputPath() {
+    if (!Fixtures::IsRoot())
+        QSKIP("needs two users: run as root, as the tests do in CI");
+    QFETCH(int, folderMode);
+    QFETCH(uint, folderOwner);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, followed);
+    // The user's own folder: a video and a private file.
+    const QString home = work->filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(home));
+    const QString source = home + u"/clip.flv"_s;
+    QVERIFY(Fixtures::MakeFlv(source));
+    const QString notes = home + u"/notes.txt"_s;
+    QVERIFY(Fixtures::WriteFile(notes, "the user's private notes"));
+    for (const QString& path : {home, source, notes})
+        QCOMPARE(::chown(Native(path).constData(), kUser, kUser), 0);
+    QCOMPARE(::chmod(Native(notes).constData(), 0600), 0);
+    // The shared output folder, and a link at the output path to the private file.
+    const QString shared = work->filePath(u"shared"_s);
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chown(Native(shared).constData(), folderOwner, folderOwner), 0);
+    QCOMPARE(::chmod(Native(shared).constData(), static_cast<mode_t>(folderMode)), 0);
+    const QString link = shared + u"/clip.mp3"_s;
+    QCOMPARE(::symlink(Native(notes).constData(), Native(link).constData()), 0);
+    QCOMPARE(::lchown(Native(link).constData(), linkOwner, linkOwner), 0);
+    // A place of the user's own for the program's temporary folders.
+    const QString temp = work->filePath(u"temp"_s);
+    QVERIFY(QDir().mkpath(temp));
+    QCOMPARE(::chown(Native(temp).constData(), kUser, kUser), 0);
+    const QString report = temp + u"/report"_s;
+
+    // The user converts, as the user.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUILLMERE_SHARED_ROWS"_s, source);
+    environment.insert(u"QUILLMERE_SHARED_OUT"_s, shared);
+    environment.insert(u"QUILLMERE_SHARED_REPORT"_s, report);
+    environment.insert(u"TMPDIR"_s, temp);
+    environment.insert(u"HOME"_s, temp);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(u"setpriv"_s,
+                  {u"--reuid=%1"_s.arg(kUser), u"--regid=%1"_s.arg(kUser), u"--clear-groups"_s,
+                   QCoreApplication::applicationFilePath(), u"convertAsUser"_s});
+    QVERIFY(program.waitForFinished(120000));
+    const QByteArray output = program.readAll();
+    QVERIFY2(output.contains("PASS   : SharedFoldersTest::convertAsUser"), output.constData());
+    const QString shown = QString::fromUtf8(Content(report));
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (followed) {
+        QCOMPARE(shown, u"Done.\n"_s);
+        QCOMPARE(Fixtures::AudioCodec(notes), u"mp3"_s);
+    } else {
+        QVERIFY2(shown.startsWith(u"Failed to convert "_s + source + u".\nThe output path "_s +
+                                  link + u" is a symbolic link of another user"_s),
+                 qPrintable(shown));
+        QVERIFY(shown.endsWith(u"---\nDone.\n"_s));
+        QCOMPARE(Content(notes), QByteArray("the user's private notes"));
+    }
+    QCOMPARE(Fixtures::FolderEntries(shared), QStringList{u"clip.mp3"_s});
+}
+
+void SharedFoldersTest::hiddenOutputSwappedForALink() {
+    const QString source = work->filePath(u"src/clip.flv"_s);
+    QVERIFY(Fixtures::MakeFlv(source, 2.0));
+    const QString victim = work->filePath(u"private/notes.txt"_s);
+    QVERIFY(Fixtures::WriteFile(victim, "the user's private notes"));
+    // A team folder: others may rename and create files in it.
+    const QString team = work->filePath(u"team"_s);
+    QVERIFY(QDir().mkpath(team));
+    QCOMPARE(::chmod(Native(team).constData(), 0777), 0);
+
+    RunFixture run(EmbeddedTranscoderBytes);
+    run.text1.setText(team);
+    run.jobs.AddJob(source);
+    {
+        HiddenFileSwapper swapper(team, victim);
+        run.run();
+        QCOMPARE(swapper.swapped(), 1);
+    }
+
+    // The transcoder wrote into the file the program made, never through the link.
+    QCOMPARE(Content(victim), QByteArray("the user's private notes"));
+    const QStringList shown = run.dialogs.messages();
+    QCOMPARE(shown.last(), u"Done."_s);
+    if (shown.size() == 2)
+        QVERIFY2(run.dialogs.shown[0].details.contains(u"was replaced or removed"_s),
+                 qPrintable(run.dialogs.shown[0].details));
+    // Nothing of the program's is left under the swapped name, and no result appeared
+    // anywhere else.
+    QVERIFY(!QFileInfo::exists(team + u"/clip.mp3"_s) || shown.size() == 1);
+    QCOMPARE(Fixtures::FolderEntries(work->filePath(u"private"_s)), QStringList{u"notes.txt"_s});
+}
+
+void SharedFoldersTest::sourceSwappedForAPipe() {
+    const QString folder = work->filePath(u"src"_s);
+    const QString keep = folder + u"/keep.flv"_s;
+    QVERIFY(Fixtures::MakeFlv(keep));
+    const QString source = folder + u"/clip.flv"_s;
+    QVERIFY(QFile::copy(keep, source));
+    const QString out = work->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    // Another process turns the source into a named pipe and back, over and over.
+    QProcess flipper;
+    flipper.setWorkingDirectory(folder);
+    flipper.start(u"/bin/sh"_s,
+                  {u"-c"_s, u"while :; do ln -f keep.flv a.tmp && mv -f a.tmp clip.flv; "
+                            u"mkfifo b.tmp && mv -f b.tmp clip.flv; done"_s});
+    QVERIFY(flipper.waitForStarted());
+
+    // A transcoder that still waits after a minute would wait for ever on the pipe.
+    bool stuck = false;
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, this, [&] {
+        for (const pid_t child : ChildProcesses()) {
+            if (child != flipper.processId()) {
+                stuck = true;
+                ::kill(child, SIGKILL);
+            }
+        }
+    });
+    watchdog.start(60000);
+
+    RunFixture run(EmbeddedTranscoderBytes);
+    run.text1.setText(out);
+    for (int row = 0; row < 20; ++row)
+        run.jobs.AddJob(source);
+    run.run();
+    watchdog.stop();
+    flipper.kill();
+    QVERIFY(flipper.waitForFinished());
+
+    QVERIFY2(!stuck, "a row waited for a minute");
+    const QStringList shown = run.dialogs.messages();
+    QCOMPARE(shown.last(), u"Done."_s);
+    // Each row either failed at once, named as a pipe, or converted the video.
+    int failed = 0;
+    for (const ScriptedDialogs::Shown& message : run.dialogs.shown) {
+        if (message.text == u"Done."_s)
+            continue;
+        ++failed;
+        QVERIFY2(message.details.contains(u"is a named pipe, not a regular file"_s),
+                 qPrintable(message.details));
+    }
+    const QStringList results = Fixtures::FolderEntries(out);
+    QCOMPARE(results.size(), 20 - failed);
+    for (const QString& result : results)
+        QCOMPARE(Fixtures::AudioCodec(out + u"/"_s + result), u"mp3"_s);
+}
+
+QUILLMERE_TEST_MAIN(SharedFoldersTest)
+#include "tst_sharedfolders.moc"
