@@ -125,6 +125,7 @@ private slots:
     void linkAtTheOutputPath();
     void hiddenOutputSwappedForALink();
     void sourceSwappedForAPipe();
+    void sourceSwappedRightAfterTheCheck();
 
 private:
     std::unique_ptr<QTemporaryDir> work;
@@ -278,23 +279,41 @@ void SharedFoldersTest::sourceSwappedForAPipe() {
     QVERIFY(QFile::copy(keep, source));
     const QString out = work->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
-    // Another process turns the source into a named pipe and back, over and over.
-    QProcess flipper;
-    flipper.setWorkingDirectory(folder);
-    flipper.start(u"/bin/sh"_s,
-                  {u"-c"_s, u"while :; do ln -f keep.flv a.tmp && mv -f a.tmp clip.flv; "
-                            u"mkfifo b.tmp && mv -f b.tmp clip.flv; done"_s});
-    QVERIFY(flipper.waitForStarted());
+    // Another user's program turns the source into a named pipe and back, over and over,
+    // half of the time each.
+    std::atomic<bool> flipping{true};
+    std::thread flipper([&] {
+        const QByteArray name = Native(source);
+        const QByteArray file = Native(folder + u"/a.tmp"_s);
+        const QByteArray pipe = Native(folder + u"/b.tmp"_s);
+        while (flipping) {
+            ::link(Native(keep).constData(), file.constData());
+            ::rename(file.constData(), name.constData());
+            ::mkfifo(pipe.constData(), 0644);
+            ::rename(pipe.constData(), name.constData());
+        }
+    });
+    // It is at it: the name has been seen as a pipe and as a file again.
+    bool seenPipe = false;
+    bool seenFile = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            struct stat info {};
+            if (::lstat(Native(source).constData(), &info) == 0) {
+                seenPipe = seenPipe || S_ISFIFO(info.st_mode);
+                seenFile = seenFile || (seenPipe && S_ISREG(info.st_mode));
+            }
+            return seenFile;
+        }(),
+        10000);
 
     // A transcoder that still waits after a minute would wait for ever on the pipe.
     bool stuck = false;
     QTimer watchdog;
     connect(&watchdog, &QTimer::timeout, this, [&] {
         for (const pid_t child : ChildProcesses()) {
-            if (child != flipper.processId()) {
-                stuck = true;
-                ::kill(child, SIGKILL);
-            }
+            stuck = true;
+            ::kill(child, SIGKILL);
         }
     });
     watchdog.start(60000);
@@ -305,8 +324,8 @@ void SharedFoldersTest::sourceSwappedForAPipe() {
         run.jobs.AddJob(source);
     run.run();
     watchdog.stop();
-    flipper.kill();
-    QVERIFY(flipper.waitForFinished());
+    flipping = false;
+    flipper.join();
 
     QVERIFY2(!stuck, "a row waited for a minute");
     const QStringList shown = run.dialogs.messages();
@@ -324,6 +343,40 @@ void SharedFoldersTest::sourceSwappedForAPipe() {
     QCOMPARE(results.size(), 20 - failed);
     for (const QString& result : results)
         QCOMPARE(Fixtures::AudioCodec(out + u"/"_s + result), u"mp3"_s);
+}
+
+void SharedFoldersTest::sourceSwappedRightAfterTheCheck() {
+    // The swap lands exactly between the program's check and the transcoder's read: the
+    // transcoder is ffmpeg behind a script that first puts a named pipe in the source's place.
+    const QString source = work->filePath(u"src/clip.flv"_s);
+    QVERIFY(Fixtures::MakeFlv(source));
+    const QString pipe = work->filePath(u"src/pipe"_s);
+    QCOMPARE(::mkfifo(Native(pipe).constData(), 0644), 0);
+    const QByteArray transcoder = "#!/bin/sh\nmv -f '" + Native(pipe) + "' '" + Native(source) +
+                                  "'\nexec '" QUILLMERE_TRANSCODER_SOURCE "' \"$@\"\n";
+    const QString out = work->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+
+    bool stuck = false;
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, this, [&] {
+        for (const pid_t child : ChildProcesses()) {
+            stuck = true;
+            ::kill(child, SIGKILL);
+        }
+    });
+    watchdog.start(60000);
+    RunFixture run([transcoder] { return transcoder; });
+    run.text1.setText(out);
+    run.jobs.AddJob(source);
+    run.run();
+    watchdog.stop();
+
+    QVERIFY2(!stuck, "the transcoder waited on the pipe for a minute");
+    QCOMPARE(::access(Native(pipe).constData(), F_OK), -1);
+    // It read the file that was checked.
+    QCOMPARE(run.dialogs.messages(), QStringList{u"Done."_s});
+    QCOMPARE(Fixtures::AudioCodec(out + u"/clip.mp3"_s), u"mp3"_s);
 }
 
 QUILLMERE_TEST_MAIN(SharedFoldersTest)
