@@ -81,8 +81,8 @@ void EndingBySignalTest::duringARunEndsAsClosing() {
     // The run is under way: its transcoder writes the row's hidden output, from a private
     // folder of the run's own. The transcoder is held there, so the signal comes mid-row.
     QTRY_VERIFY_WITH_TIMEOUT(
-        Fixtures::ProcessesNaming(source).size() == 1 && HasHiddenOutput(folder.path()), 60000);
-    const qint64 transcoder = Fixtures::ProcessesNaming(source).value(0);
+        Fixtures::Transcoders(source).size() == 1 && HasHiddenOutput(folder.path()), 60000);
+    const qint64 transcoder = Fixtures::Transcoders(source).value(0);
     QCOMPARE(::kill(static_cast<pid_t>(transcoder), SIGSTOP), 0);
     QVERIFY(HasHiddenOutput(folder.path()));
     const QStringList privateFolders = Fixtures::FolderEntries(program.temporaryFolder());
@@ -97,7 +97,7 @@ void EndingBySignalTest::duringARunEndsAsClosing() {
 
     // As after closing the window: the transcoder stopped, no hidden output, no private
     // folder, the older result and the settings as they were.
-    QTRY_VERIFY_WITH_TIMEOUT(Fixtures::ProcessesNaming(source).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Fixtures::Transcoders(source).isEmpty(), 10000);
     QCOMPARE(Fixtures::FolderEntries(folder.path()), QStringList({u"long.flv"_s, u"long.mp3"_s}));
     QCOMPARE(Content(older), olderResult);
     QCOMPARE(Fixtures::FolderEntries(program.temporaryFolder()), QStringList());

@@ -45,7 +45,7 @@ int CloseDuringRun(const QString& source) {
     QTimer::singleShot(0, window.PushButton2, &QPushButton::click);
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!Fixtures::ProcessesNaming(source).isEmpty())
+        if (!Fixtures::Transcoders(source).isEmpty())
             window.close();
     });
     watcher.start(20);
@@ -170,7 +170,7 @@ void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
 
     // The transcoder was stopped with its program; nothing half-written stays behind, and
     // the older result is as it was.
-    QVERIFY(Fixtures::ProcessesNaming(source).isEmpty());
+    QVERIFY(Fixtures::Transcoders(source).isEmpty());
     QCOMPARE(Fixtures::FolderEntries(dir.path()), QStringList({u"long.flv"_s, u"long.mp3"_s}));
     QCOMPARE(Content(older), olderResult);
     QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), QStringList());

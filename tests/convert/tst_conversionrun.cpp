@@ -319,7 +319,7 @@ void ConversionRunTest::barCountsAndCreepsWhileARowTakesLong() {
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         if (held.size() < sources.size()) {
-            const QList<qint64> running = Fixtures::ProcessesNaming(sources[held.size()]);
+            const QList<qint64> running = Fixtures::Transcoders(sources[held.size()]);
             if (!running.isEmpty() && ::kill(static_cast<pid_t>(running[0]), SIGSTOP) == 0) {
                 held << running[0];
                 heldFor.start();
@@ -437,7 +437,7 @@ void ConversionRunTest::olderOutputDoesNotHideAFailure() {
     // Kills the transcoder as soon as it works on the row.
     QTimer killer;
     connect(&killer, &QTimer::timeout, this, [&] {
-        const QList<qint64> transcoders = Fixtures::ProcessesNaming(broken);
+        const QList<qint64> transcoders = Fixtures::Transcoders(broken);
         if (killed && !transcoders.isEmpty() && ::kill(transcoders[0], SIGKILL) == 0)
             killer.stop();
     });
@@ -795,7 +795,7 @@ void ConversionRunTest::folderOfAKilledProgramIsRemovedLater() {
     QVERIFY(Fixtures::WriteFile(work->filePath(u"go"_s)));
     QProcess killed;
     startOtherProgram(killed, {source}, out, work->filePath(u"go"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!Fixtures::ProcessesNaming(source).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Fixtures::Transcoders(source).isEmpty(), 60000);
     // The run's transcoder lives in a private folder of the run's own.
     const QStringList left = Fixtures::FolderEntries(TemporaryFolder());
     QCOMPARE(left.size(), 1);
@@ -803,7 +803,7 @@ void ConversionRunTest::folderOfAKilledProgramIsRemovedLater() {
     killed.kill();
     QVERIFY(killed.waitForFinished());
     // The transcoder dies with its program.
-    QTRY_VERIFY_WITH_TIMEOUT(Fixtures::ProcessesNaming(source).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Fixtures::Transcoders(source).isEmpty(), 10000);
     QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), left);
 
     // Nothing holds the folder any more: the next run removes it.

@@ -287,10 +287,10 @@ void SharedFoldersTest::sourceSwappedForAPipe() {
         const QByteArray file = Native(folder + u"/a.tmp"_s);
         const QByteArray pipe = Native(folder + u"/b.tmp"_s);
         while (flipping) {
-            ::link(Native(keep).constData(), file.constData());
-            ::rename(file.constData(), name.constData());
-            ::mkfifo(pipe.constData(), 0644);
-            ::rename(pipe.constData(), name.constData());
+            if (::link(Native(keep).constData(), file.constData()) == 0)
+                ::rename(file.constData(), name.constData());
+            if (::mkfifo(pipe.constData(), 0644) == 0)
+                ::rename(pipe.constData(), name.constData());
         }
     });
     // It is at it: the name has been seen as a pipe and as a file again.

@@ -75,7 +75,7 @@ static bool HasOpen(const QString& processFolder, const QString& path) {
     return false;
 }
 
-QList<qint64> ProcessesNaming(const QString& path) {
+QList<qint64> Transcoders(const QString& path) {
     QList<qint64> found;
     const QByteArray needle = QFile::encodeName(path);
     QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
@@ -84,6 +84,9 @@ QList<qint64> ProcessesNaming(const QString& path) {
         bool isNumber = false;
         const qint64 pid = QFileInfo(entry).fileName().toLongLong(&isNumber);
         if (!isNumber || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile name(entry + QStringLiteral("/comm"));
+        if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "ffmpeg")
             continue;
         QFile commandLine(entry + QStringLiteral("/cmdline"));
         if ((commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(needle)) ||

@@ -15,9 +15,9 @@ QString AudioCodec(const QString& path);
 // The duration of the first audio stream in seconds as ffprobe reports it, or -1.
 double AudioSeconds(const QString& path);
 
-// Other processes whose command line names the path or that have it open (a transcoder
-// working on a file).
-QList<qint64> ProcessesNaming(const QString& path);
+// The transcoders (processes of an executable named ffmpeg) at work on the file: its path on
+// their command line, or the file open (the conversion run hands it over open).
+QList<qint64> Transcoders(const QString& path);
 
 // Every entry of a folder, hidden ones included, sorted by name.
 QStringList FolderEntries(const QString& folder);
