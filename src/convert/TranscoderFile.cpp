@@ -244,7 +244,7 @@ void TranscoderFile::moveToCacheFolder() {
 }
 
 RunOutcome TranscoderFile::run(const std::function<RunOutcome(const QString& program)>& start) {
-    const RunOutcome outcome = start(path_);
+    RunOutcome outcome = start(path_);
     if (outcome.exitCode != StartFailureCode(FailureNumber::PermissionDenied) ||
         !canMoveToCacheFolder())
         return outcome;
