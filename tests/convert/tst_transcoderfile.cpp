@@ -314,10 +314,10 @@ void TranscoderFileTest::onlyFoldersOfRunsAreRemoved() {
                 continue;
             if (content == u"empty"_s || (marker && content == u"transcoder only"_s))
                 continue;
-            const QByteArray bytes = marker && content == u"other marker"_s
-                                         ? QByteArray("my own notes\n")
-                                         : Content(left + u"/"_s + entry);
-            QVERIFY(WriteWithMode(copyFrom + u"/"_s + entry, bytes, 0700));
+            const QByteArray entryBytes = marker && content == u"other marker"_s
+                                              ? QByteArray("my own notes\n")
+                                              : Content(left + u"/"_s + entry);
+            QVERIFY(WriteWithMode(copyFrom + u"/"_s + entry, entryBytes, 0700));
         }
         if (content == u"copy and notes"_s)
             QVERIFY(Fixtures::WriteFile(path + u"/notes.txt"_s, "my notes"));
