@@ -40,7 +40,6 @@ StartedProgram::StartedProgram(const QString& executable, const QByteArrayList& 
     }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("TEMP"), temporaryFolder());
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUILLMERE_ROW_PROBE));
     environment.insert(QStringLiteral("QUILLMERE_PROBE_ROWS"),
                        home_.filePath(QStringLiteral("rows.json")));
     if (options.closeWhenShown)
@@ -53,8 +52,9 @@ StartedProgram::StartedProgram(const QString& executable, const QByteArrayList& 
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(options.workingFolder.isEmpty() ? home_.path()
                                                                  : options.workingFolder);
-    // The shell replaces itself with the program, which keeps the process.
-    QByteArray script = "exec \"$0\"";
+    // The shell replaces itself with the program, which keeps the process. Only the program
+    // gets the probe: the shell hangs with the sanitizer's runtime preloaded before it.
+    QByteArray script = "export LD_PRELOAD=" + ShellBytes(QUILLMERE_ROW_PROBE) + "; exec \"$0\"";
     for (const QByteArray& argument : arguments)
         script += ' ' + ShellBytes(argument);
     process_.start(QStringLiteral("/bin/bash"),
