@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "HangWatchdog.h"
 #include "RunFixture.h"
 #include "TestMain.h"
 #include "convert/EmbeddedTranscoder.h"
@@ -33,22 +34,6 @@ QByteArray Content(const QString& path) {
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
-}
-
-// The processes that this test program started and that still run.
-QList<pid_t> ChildProcesses() {
-    QList<pid_t> children;
-    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (proc.hasNext()) {
-        QFile status(proc.next() + u"/stat"_s);
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = status.readAll();
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1 && rest[1].toLongLong() == ::getpid())
-            children << static_cast<pid_t>(line.left(line.indexOf(' ')).toLongLong());
-    }
-    return children;
 }
 
 // Replaces every hidden output file that appears in the folder, the moment it appears, by a
@@ -308,26 +293,16 @@ void SharedFoldersTest::sourceSwappedForAPipe() {
         10000);
 
     // A transcoder that still waits after a minute would wait for ever on the pipe.
-    bool stuck = false;
-    QTimer watchdog;
-    connect(&watchdog, &QTimer::timeout, this, [&] {
-        for (const pid_t child : ChildProcesses()) {
-            stuck = true;
-            ::kill(child, SIGKILL);
-        }
-    });
-    watchdog.start(60000);
-
+    const HangWatchdog watchdog(60000);
     RunFixture run(EmbeddedTranscoderBytes);
     run.text1.setText(out);
     for (int row = 0; row < 20; ++row)
         run.jobs.AddJob(source);
     run.run();
-    watchdog.stop();
     flipping = false;
     flipper.join();
 
-    QVERIFY2(!stuck, "a row waited for a minute");
+    QVERIFY2(!watchdog.fired(), "a row waited for a minute");
     const QStringList shown = run.dialogs.messages();
     QCOMPARE(shown.last(), u"Done."_s);
     // Each row either failed at once, named as a pipe, or converted the video.
@@ -357,22 +332,13 @@ void SharedFoldersTest::sourceSwappedRightAfterTheCheck() {
     const QString out = work->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
 
-    bool stuck = false;
-    QTimer watchdog;
-    connect(&watchdog, &QTimer::timeout, this, [&] {
-        for (const pid_t child : ChildProcesses()) {
-            stuck = true;
-            ::kill(child, SIGKILL);
-        }
-    });
-    watchdog.start(60000);
+    const HangWatchdog watchdog(60000);
     RunFixture run([transcoder] { return transcoder; });
     run.text1.setText(out);
     run.jobs.AddJob(source);
     run.run();
-    watchdog.stop();
 
-    QVERIFY2(!stuck, "the transcoder waited on the pipe for a minute");
+    QVERIFY2(!watchdog.fired(), "the transcoder waited on the pipe for a minute");
     QCOMPARE(::access(Native(pipe).constData(), F_OK), -1);
     // It read the file that was checked.
     QCOMPARE(run.dialogs.messages(), QStringList{u"Done."_s});

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "HangWatchdog.h"
 #include "RunFixture.h"
 #include "TestMain.h"
 #include "convert/EmbeddedTranscoder.h"
@@ -15,23 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The processes that this test program started and that still run.
-QList<pid_t> ChildProcesses() {
-    QList<pid_t> children;
-    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (proc.hasNext()) {
-        QFile status(proc.next() + u"/stat"_s);
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold spaces, so count from its end.
-        const QByteArray line = status.readAll();
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1 && rest[1].toLongLong() == ::getpid())
-            children << static_cast<pid_t>(line.left(line.indexOf(' ')).toLongLong());
-    }
-    return children;
-}
 
 // Makes a media file with ffmpeg from a second of a sine tone (and a test picture where the
 // arguments ask for video).
@@ -162,23 +146,13 @@ void TranscoderInputTest::filesThatPointElsewhereFailTheirRow() {
     QVERIFY(QDir().mkpath(out));
 
     // A transcoder that is still at it after half a minute would be at it for ever.
-    bool stuck = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, this, [&] {
-        for (const pid_t child : ChildProcesses()) {
-            stuck = true;
-            ::kill(child, SIGKILL);
-        }
-    });
-    watchdog.start(30000);
-
+    const HangWatchdog watchdog(30000);
     RunFixture run(EmbeddedTranscoderBytes);
     run.text1.setText(out);
     run.jobs.AddJobs({crafted, real});
     run.run();
 
-    QVERIFY2(!stuck, "the transcoder was still reading after half a minute");
+    QVERIFY2(!watchdog.fired(), "the transcoder was still reading after half a minute");
     QCOMPARE(run.dialogs.messages(),
              QStringList({u"Failed to convert "_s + crafted + u"."_s, u"Done."_s}));
     const QString details = run.dialogs.shown[0].details;
