@@ -6,7 +6,7 @@
 
 class ConversionSession;
 class Dialogs;
-class JobListModel;
+class JobRows;
 class QAbstractButton;
 class QLineEdit;
 class TextProgressBar;
@@ -15,7 +15,7 @@ class WindowPointer;
 // What the conversion run reads and drives. The options and the folder text are read
 // afresh for every row, so that a change during a run applies to the rows not reached yet.
 struct ConversionControls {
-    JobListModel& jobs;
+    const JobRows& jobs;
     const QAbstractButton& option1;
     const QAbstractButton& option2;
     const QLineEdit& text1;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/JobRows.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
 
 // The job list: the ordered full paths of the source files that the next conversion run
 // works through. Rows are addressed by 1-based position; positions outside 1 to JobCount()
 // fail with the subscript-out-of-range failure. Duplicates are allowed; nothing is sorted.
-class JobListModel : public QAbstractListModel {
+class JobListModel : public QAbstractListModel, public JobRows {
     Q_OBJECT
 public:
     explicit JobListModel(QObject* parent = nullptr);
@@ -14,8 +16,8 @@ public:
     void AddJob(const QString& path);
     // Appends many rows with one insertion notice.
     void AddJobs(const QStringList& paths);
-    int JobCount() const;
-    QString JobPath(int position) const;
+    int JobCount() const override;
+    QString JobPath(int position) const override;
     void SetJobPath(int position, const QString& path);
     void RemoveJob(int position);
     void ClearJobs();
