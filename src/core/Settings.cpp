@@ -1,10 +1,12 @@
 #include "core/Settings.h"
 
+#include "core/Logging.h"
 #include "platform/Failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sys/stat.h>
@@ -54,6 +56,44 @@ Failure CannotBeWritten(const QString& file) {
                    QStringLiteral("The settings file %1 cannot be written").arg(file));
 }
 
+// Whether the store holds the key with this very text, as GetSetting would give it back. A
+// store that cannot be read, or is damaged, holds nothing for sure.
+bool HoldsAlready(const QString& file, const QString& section, const QString& key,
+                  const QString& value) {
+    if (IsOtherThanAFile(file))
+        return false;
+    const QSettings store(file, QSettings::IniFormat);
+    const QVariant stored = store.value(fullKey(section, key));
+    (void)store.allKeys();
+    return store.status() == QSettings::NoError && stored.typeId() == QMetaType::QString &&
+           stored.toString() == value;
+}
+
+void WriteSetting(const QString& file, const QString& section, const QString& key,
+                  const QString& value) {
+    if (IsOtherThanAFile(file) || !MayWrite(file))
+        throw CannotBeWritten(file);
+    const auto write = [&] {
+        QSettings store(file, QSettings::IniFormat);
+        store.setValue(fullKey(section, key), value);
+        store.sync();
+        return store.status();
+    };
+    QSettings::Status status = write();
+    // A damaged file is rewritten whole, but the store that found the damage goes on
+    // reporting it: the same write into the rewritten file tells whether the value is stored.
+    if (status == QSettings::FormatError)
+        status = write();
+    if (status != QSettings::NoError)
+        throw CannotBeWritten(file);
+}
+
+// The stores whose write has failed in this run of the program: the user has been told once.
+QSet<QString>& StoresThatFailedAWrite() {
+    static QSet<QString> stores;
+    return stores;
+}
+
 } // namespace
 
 QString GetSetting(const QString& application, const QString& section, const QString& key,
@@ -82,21 +122,21 @@ QString GetSetting(const QString& application, const QString& section, const QSt
 void SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value) {
     const QString file = StoreFile(application);
-    if (IsOtherThanAFile(file) || !MayWrite(file))
-        throw CannotBeWritten(file);
-    const auto write = [&] {
-        QSettings store(file, QSettings::IniFormat);
-        store.setValue(fullKey(section, key), value);
-        store.sync();
-        return store.status();
-    };
-    QSettings::Status status = write();
-    // A damaged file is rewritten whole, but the store that found the damage goes on
-    // reporting it: the same write into the rewritten file tells whether the value is stored.
-    if (status == QSettings::FormatError)
-        status = write();
-    if (status != QSettings::NoError)
-        throw CannotBeWritten(file);
+    // Nothing to change: the file is left alone, and a store that cannot be written cannot
+    // fail (the start-up puts stored values back into controls that store what they show).
+    if (HoldsAlready(file, section, key, value))
+        return;
+    try {
+        WriteSetting(file, section, key, value);
+    } catch (const Failure& failure) {
+        // Typing into a box writes at each key: a store that cannot be written is said once,
+        // not once per key.
+        if (!StoresThatFailedAWrite().contains(file)) {
+            StoresThatFailedAWrite().insert(file);
+            throw;
+        }
+        qCWarning(lcCore).noquote() << failure.description() << "(key" << key << "not stored)";
+    }
 }
 
 bool BooleanFromSetting(const QString& text) {

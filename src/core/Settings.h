@@ -24,9 +24,11 @@ inline const QString Snapshot = QStringLiteral("Snapshot");
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue);
 
-// Stores the text under the key at once; it is on disk when the call returns. Throws a
-// failure when the store cannot be written (a read-only file among them); the store stays
-// readable as it was.
+// Stores the text under the key at once; it is on disk when the call returns. A key that
+// already holds this very text is left alone: nothing is written, and nothing can fail.
+// Throws a failure when the store cannot be written (a read-only file among them); the store
+// stays readable as it was. Only the first failed write of each store in a run of the program
+// throws; later ones leave a log line, so that the user is told once.
 void SaveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
 

@@ -10,6 +10,7 @@
 #include "samples/SampleFiles.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -62,7 +63,8 @@ private slots:
     void storedValuesComeBack();
     void storedSnapshotIsNeverRecordedAgain();
     void emptySampleFolderIsRecordedAgainAtTheSecondTest();
-    void recordingThatCannotWriteIsReportedTwice();
+    void recordingThatCannotWriteIsReportedOnce();
+    void readOnlyStoreIsToldAtMostOnce();
     void handCursor_data();
     void handCursor();
     void vendorPageOpensAboutOnceInAHundredStarts();
@@ -188,11 +190,12 @@ void StartUpTest::emptySampleFolderIsRecordedAgainAtTheSecondTest() {
     QVERIFY(window.dialogs.shown.isEmpty());
 }
 
-void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
+void StartUpTest::recordingThatCannotWriteIsReportedOnce() {
     QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/a.flv"_s)));
+    // A store of its own, which this run has not failed to write before.
+    const Fixtures::StoreOfItsOwn own;
     // A folder where the settings file belongs: every read and write fails.
     const QString settingsFile = Fixtures::SettingsFilePath();
-    QFile::remove(settingsFile);
     QVERIFY(QDir().mkpath(settingsFile));
     StartedWindow window(programFolder.path());
     window.start();
@@ -200,11 +203,12 @@ void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
 
     QCOMPARE(window.recordings, 2);
     const QStringList reports = window.dialogs.errorReports();
-    // Each test reads the store and enters the recording, which cannot write; the output
-    // folder and the options cannot be read either.
-    const QList<QPair<QString, int>> expected{
-        {u"read"_s, 110}, {u"written"_s, 110}, {u"read"_s, 130}, {u"written"_s, 130},
-        {u"read"_s, 136}, {u"read"_s, 138},    {u"read"_s, 140}};
+    // Each test reads the store and enters the recording, which cannot write: the first
+    // recording tells it, the second says nothing more. The output folder and the options
+    // cannot be read either, and each read tells it.
+    const QList<QPair<QString, int>> expected{{u"read"_s, 110}, {u"written"_s, 110},
+                                              {u"read"_s, 130}, {u"read"_s, 136},
+                                              {u"read"_s, 138}, {u"read"_s, 140}};
     QCOMPARE(reports.size(), expected.size());
     for (qsizetype i = 0; i < reports.size(); ++i)
         QVERIFY2(reports[i].startsWith(u"The settings file "_s + settingsFile + u" cannot be "_s +
@@ -217,6 +221,53 @@ void StartUpTest::recordingThatCannotWriteIsReportedTwice() {
     // Start-up still finished.
     QCOMPARE(window.form.jobs->headerData(0, Qt::Horizontal).toString(), u"FLV File(s)"_s);
     QVERIFY(window.form.Frame2->isEnabled());
+}
+
+// A store that its user may read but not write (mode 0444), written by an earlier run:
+// start-up puts the stored values back into the controls, which store what they show, and
+// says nothing; typing a folder name then tells the store's failure at the first key only,
+// and the window goes on working. As an unprivileged user, since root may write such a file.
+void StartUpTest::readOnlyStoreIsToldAtMostOnce() {
+    if (Fixtures::IsRoot()) {
+        QByteArray output;
+        const int exitCode =
+            Fixtures::RunUnprivileged(QCoreApplication::applicationFilePath(),
+                                      {u"readOnlyStoreIsToldAtMostOnce"_s}, &output, 60000);
+        QVERIFY2(exitCode == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : StartUpTest::readOnlyStoreIsToldAtMostOnce()"),
+                 output.constData());
+        return;
+    }
+    QVERIFY(Fixtures::WriteFile(programFolder.filePath(u"Samples/a.flv"_s)));
+    {
+        StartedWindow earlier(programFolder.path());
+        earlier.start();
+        earlier.form.Text1->setText(u"/srv/out/"_s);
+        QVERIFY(earlier.dialogs.shown.isEmpty());
+    }
+    const QString settingsFile = Fixtures::SettingsFilePath();
+    QVERIFY(QFile::setPermissions(settingsFile,
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile stored(settingsFile);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    StartedWindow window(programFolder.path());
+    window.start();
+    QVERIFY2(window.dialogs.shown.isEmpty(), qPrintable(window.dialogs.messages().join(u'\n')));
+    QCOMPARE(window.form.Text1->text(), u"/srv/out/"_s);
+
+    QTest::keyClicks(window.form.Text1, u"music"_s);
+    QTest::mouseClick(window.form.Option2, Qt::LeftButton);
+    const QStringList messages = window.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0], u"The settings file "_s + settingsFile + u" cannot be written"_s);
+    QCOMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.form.Text1->text(), u"/srv/out/music"_s);
+    QVERIFY(!window.form.Frame2->isEnabled());
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), before);
 }
 
 void StartUpTest::handCursor_data() {

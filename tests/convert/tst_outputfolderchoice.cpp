@@ -7,10 +7,12 @@
 #include "core/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +45,7 @@ private slots:
     void browseForFolder_data();
     void browseForFolder();
     void storeThatCannotBeWritten();
+    void typingIntoAStoreThatCannotBeWrittenIsToldOnce();
 
 private:
     std::unique_ptr<ScriptedDialogs> dialogs;
@@ -184,33 +187,57 @@ void OutputFolderChoiceTest::browseForFolder() {
 }
 
 void OutputFolderChoiceTest::storeThatCannotBeWritten() {
+    // A store of its own, which this run has not failed to write before: the first failure
+    // of a store is the one that is told.
+    const Fixtures::StoreOfItsOwn own;
     // A folder where the settings file belongs: nothing can be stored, even by root.
     const QString file = Fixtures::SettingsFilePath();
-    QVERIFY(QFile::remove(file) || !QFileInfo::exists(file));
     QVERIFY(QDir().mkpath(file));
     dialogs->folderAnswers.enqueue(u"/chosen"_s);
 
     QTest::mouseClick(form->PushButton4, Qt::LeftButton);
+    QTest::keyClicks(form->Text1, u"ab"_s);
     QTest::mouseClick(form->Option2, Qt::LeftButton);
     QVERIFY(QDir().rmdir(file));
 
     // The browse button reports its failing steps (the read of the last folder and the
-    // write) and still fills the box; the box's and the option's own handlers tell the
-    // failure in a plain message and keep working.
+    // write) and still fills the box. The box's writes at each key and the option's writes
+    // fail as well, but the store's failure has been told: they say nothing more, and the
+    // controls keep working.
     const QStringList reports = dialogs->errorReports();
     QCOMPARE(reports.size(), 2);
     QVERIFY2(reports[0].contains(u"cannot be read\r\n"_s + LocationLabel::BrowseOutputFolder +
                                  u"at line 100\r\r"_s),
              qPrintable(reports[0]));
-    QVERIFY2(
-        reports[1].contains(u"\r\n"_s + LocationLabel::BrowseOutputFolder + u"at line 104\r\r"_s),
-        qPrintable(reports[1]));
-    QCOMPARE(form->Text1->text(), u"/chosen/"_s);
-    const QStringList messages = dialogs->messages();
-    QCOMPARE(messages.size(), 2);
-    for (const QString& message : messages)
-        QVERIFY2(message.contains(u"cannot be written"_s), qPrintable(message));
+    QVERIFY2(reports[1].contains(u"cannot be written\r\n"_s + LocationLabel::BrowseOutputFolder +
+                                 u"at line 104\r\r"_s),
+             qPrintable(reports[1]));
+    QCOMPARE(form->Text1->text(), u"/chosen/ab"_s);
+    QCOMPARE(dialogs->messages(), QStringList());
     QVERIFY(!form->Frame2->isEnabled());
+}
+
+// The first failure to write the store is told by the box's own handler, in a plain message,
+// whichever key of the typing it comes at; the option's writes after it say nothing more.
+void OutputFolderChoiceTest::typingIntoAStoreThatCannotBeWrittenIsToldOnce() {
+    const Fixtures::StoreOfItsOwn own;
+    form->Text1->setText(u"/out/"_s);
+    QCOMPARE(Stored(SettingKey::OutputFolder), u"/out/"_s);
+    const QString file = Fixtures::SettingsFilePath();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+    const auto restore = qScopeGuard([&] { QDir(file).removeRecursively(); });
+
+    QTest::keyClicks(form->Text1, u"abc"_s);
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    QTest::mouseClick(form->Option1, Qt::LeftButton);
+
+    const QStringList messages = dialogs->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0], u"The settings file "_s + file + u" cannot be written"_s);
+    QCOMPARE(dialogs->errorReports(), QStringList());
+    QCOMPARE(form->Text1->text(), u"/out/abc"_s);
+    QVERIFY(form->Frame2->isEnabled());
 }
 
 QUILLMERE_TEST_MAIN(OutputFolderChoiceTest)

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "LogCapture.h"
 #include "TestMain.h"
 #include "core/Settings.h"
 #include "platform/Failure.h"
@@ -7,15 +8,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const char* const kUnprivilegedStore = "QUILLMERE_TEST_UNPRIVILEGED_STORE";
+const char* const kTypedStores = "QUILLMERE_TEST_TYPED_STORES";
 
 // The unprivileged side: reads the store in the given folder, writes it, reads it again, and
 // prints what each gave.
@@ -43,6 +47,66 @@ int ReadAndWrite(const QString& folder) {
     return 0;
 }
 
+// The unprivileged side: in each store folder in turn, types "ab" after the stored output
+// folder as a user types into the box (each change written), then reads the folder back;
+// prints whether each write failed and what each read gave (the store's folder as {store}), and at
+// the end how many warnings the log holds.
+int TypeIntoStores(const QStringList& folders) {
+    const LogCapture log;
+    for (const QString& folder : folders) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+        const auto said = [&](const Failure& failure) {
+            return QString::number(int(failure.number())) + u' ' +
+                   QString(failure.description()).replace(folder, u"{store}"_s);
+        };
+        for (const QString& typed : {u"/srv/out/"_s, u"/srv/out/a"_s, u"/srv/out/ab"_s}) {
+            try {
+                SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder,
+                            typed);
+                std::printf("no failure\n");
+            } catch (const Failure& failure) {
+                std::printf("write failed %s\n", qPrintable(said(failure)));
+            }
+        }
+        try {
+            std::printf("read %s\n",
+                        qPrintable(GetSetting(kSettingsApplication, kSettingsSection,
+                                              SettingKey::OutputFolder, u"<default>"_s)));
+        } catch (const Failure& failure) {
+            std::printf("read failed %s\n", qPrintable(said(failure)));
+        }
+    }
+    std::printf("logged %d\n", int(log.warnings(u"quillmere.core"_s).size()));
+    return 0;
+}
+
+// The file's identity and time of change, which any write (in place or by a new file
+// renamed over it) changes.
+struct FileStamp {
+    bool exists = false;
+    ino_t inode = 0;
+    qint64 changed = 0;
+    QByteArray content;
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && inode == other.inode && changed == other.changed &&
+               content == other.content;
+    }
+};
+
+FileStamp Stamp(const QString& path) {
+    FileStamp stamp;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.inode = status.st_ino;
+    stamp.changed = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        stamp.content = file.readAll();
+    return stamp;
+}
+
 QByteArray FileContent(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -57,6 +121,9 @@ public:
         const QString folder = qEnvironmentVariable(kUnprivilegedStore);
         if (!folder.isEmpty())
             std::exit(ReadAndWrite(folder));
+        const QString typed = qEnvironmentVariable(kTypedStores);
+        if (!typed.isEmpty())
+            std::exit(TypeIntoStores(typed.split(u'\n')));
     }
 
 private slots:
@@ -75,6 +142,10 @@ private slots:
     void damagedStoreIsReported_data();
     void damagedStoreIsReported();
     void writeIntoADamagedStoreIsStored();
+    void unchangedValueIsNotWritten_data();
+    void unchangedValueIsNotWritten();
+    void storeThatCannotBeWrittenIsToldOnce_data();
+    void storeThatCannotBeWrittenIsToldOnce();
 };
 
 void SettingsTest::absentGivesTheDefault() {
@@ -297,6 +368,120 @@ void SettingsTest::writeIntoADamagedStoreIsStored() {
     QVERIFY(FileContent(Fixtures::SettingsFilePath()).contains("\nExtension=mp4\n"));
     QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, {}),
              u"mp4"_s);
+}
+
+// A write of the text that the key already holds leaves the file alone; any other write,
+// however close, is made.
+void SettingsTest::unchangedValueIsNotWritten_data() {
+    QTest::addColumn<QByteArray>("content"); // null: no store yet
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+    const QByteArray folder = "[Quillmere]\nOutput Folder=/srv/out/\nOption1=True\nExtension=\n";
+    QTest::newRow("same folder") << folder << SettingKey::OutputFolder << u"/srv/out/"_s << false;
+    QTest::newRow("same Boolean word") << folder << SettingKey::Option1 << u"True"_s << false;
+    QTest::newRow("same empty text") << folder << SettingKey::Extension << u""_s << false;
+    QTest::newRow("same text with spaces and quotes")
+        << QByteArray("[Quillmere]\nOutput Folder=\"/srv/my out,x/\"\n") << SettingKey::OutputFolder
+        << u"/srv/my out,x/"_s << false;
+    QTest::newRow("one more letter")
+        << folder << SettingKey::OutputFolder << u"/srv/out/a"_s << true;
+    QTest::newRow("other letter case") << folder << SettingKey::Option1 << u"true"_s << true;
+    QTest::newRow("empty text where the key is absent")
+        << folder << SettingKey::LastFolder << u""_s << true;
+    QTest::newRow("same text in another section")
+        << QByteArray("[Other]\nExtension=mp4\n") << SettingKey::Extension << u"mp4"_s << true;
+    // Read as a list of two texts, not as the text.
+    QTest::newRow("list written by hand") << QByteArray("[Quillmere]\nExtension=a, b\n")
+                                          << SettingKey::Extension << u"a, b"_s << true;
+    QTest::newRow("damaged store holding the text")
+        << QByteArray("[Quillmere]\nExtension=mp4\n[Quill\n") << SettingKey::Extension << u"mp4"_s
+        << true;
+    QTest::newRow("no store yet") << QByteArray() << SettingKey::Extension << u""_s << true;
+}
+
+void SettingsTest::unchangedValueIsNotWritten() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    const QString file = Fixtures::SettingsFilePath();
+    QFile::remove(file);
+    if (!content.isNull())
+        QVERIFY(Fixtures::WriteFile(file, content));
+    const FileStamp before = Stamp(file);
+
+    SaveSetting(kSettingsApplication, kSettingsSection, key, value);
+
+    const FileStamp after = Stamp(file);
+    QCOMPARE(after == before, !written);
+    QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, key, u"<absent>"_s), value);
+}
+
+// Typing into the output folder's box writes at each change. A store that cannot be written
+// fails the first change that would alter it, and only that one throws: later failures of the
+// same store in that run are logged; another store that cannot be written is told again.
+// Reads go on as before. As an unprivileged user, since root may write a read-only file.
+void SettingsTest::storeThatCannotBeWrittenIsToldOnce_data() {
+    QTest::addColumn<QStringList>("stores");
+    QTest::addColumn<QStringList>("expected");
+    const QString failed =
+        u"write failed 75 The settings file {store}/Halvenor.ini cannot be written"_s;
+    QTest::newRow("writable file") << QStringList{u"file"_s}
+                                   << QStringList{u"no failure"_s, u"no failure"_s, u"no failure"_s,
+                                                  u"read /srv/out/ab"_s, u"logged 0"_s};
+    QTest::newRow("read-only file") << QStringList{u"read-only file"_s}
+                                    << QStringList{u"no failure"_s, failed, u"no failure"_s,
+                                                   u"read /srv/out/"_s, u"logged 1"_s};
+    QTest::newRow("folder in its place")
+        << QStringList{u"folder"_s}
+        << QStringList{failed, u"no failure"_s, u"no failure"_s,
+                       u"read failed 75 The settings file {store}/Halvenor.ini cannot be read"_s,
+                       u"logged 2"_s};
+    QTest::newRow("two read-only files")
+        << QStringList{u"read-only file"_s, u"read-only file"_s}
+        << QStringList{u"no failure"_s, failed, u"no failure"_s, u"read /srv/out/"_s,
+                       u"no failure"_s, failed, u"no failure"_s, u"read /srv/out/"_s,
+                       u"logged 2"_s};
+}
+
+void SettingsTest::storeThatCannotBeWrittenIsToldOnce() {
+    QFETCH(QStringList, stores);
+    QFETCH(QStringList, expected);
+    QVERIFY2(Fixtures::IsRoot(), "the store must belong to another user than the test's");
+    const QByteArray content = "[Quillmere]\nOutput Folder=/srv/out/\n";
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    QStringList paths;
+    for (const QString& kind : stores) {
+        auto& folder = folders.emplace_back(std::make_unique<QTemporaryDir>());
+        QCOMPARE(::chmod(QFile::encodeName(folder->path()).constData(), 0777), 0);
+        const QByteArray store = QFile::encodeName(folder->filePath(u"Halvenor.ini"_s));
+        if (kind == u"folder"_s) {
+            QCOMPARE(::mkdir(store.constData(), 0777), 0);
+        } else {
+            QVERIFY(Fixtures::WriteFile(QFile::decodeName(store), content));
+            QCOMPARE(::chown(store.constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(store.constData(), kind == u"read-only file"_s ? 0444 : 0600), 0);
+        }
+        paths.append(folder->path());
+    }
+
+    qputenv(kTypedStores, QFile::encodeName(paths.join(u'\n')));
+    QByteArray output;
+    const int exitCode =
+        Fixtures::RunUnprivileged(QCoreApplication::applicationFilePath(), {}, &output, 20000);
+    qunsetenv(kTypedStores);
+    QCOMPARE(exitCode, 0);
+    QStringList answers;
+    for (const QString& line : QString::fromLocal8Bit(output).split(u'\n'))
+        if (line.startsWith(u"no failure"_s) || line.startsWith(u"write "_s) ||
+            line.startsWith(u"read "_s) || line.startsWith(u"logged "_s))
+            answers.append(line);
+    QCOMPARE(answers, expected);
+    // A store that cannot be written is as it was.
+    for (qsizetype i = 0; i < stores.size(); ++i)
+        if (stores[i] == u"read-only file"_s)
+            QCOMPARE(FileContent(paths[i] + u"/Halvenor.ini"_s), content);
 }
 
 QUILLMERE_TEST_MAIN(SettingsTest)

@@ -298,9 +298,10 @@ void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn_data() {
     // answer, and the click ends.
     QTest::newRow("store unreadable from the start") << true << QList<int>{100} << QStringList();
     // The prompt was answered; the two writes of the extension, the read of the last folder
-    // and its write fail, and the folder is still walked.
+    // and its write fail, and the folder is still walked. The store's failure to write is
+    // told at the first write only; the read is told as well.
     QTest::newRow("store broken while the prompt is open")
-        << false << QList<int>{100, 104, 106, 334} << QStringList({u"/x.flv"_s, u"/sub/y.flv"_s});
+        << false << QList<int>{100, 106} << QStringList({u"/x.flv"_s, u"/sub/y.flv"_s});
 }
 
 void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
@@ -309,6 +310,8 @@ void AddFolderTest::failingStepsAreReportedAndTheClickGoesOn() {
     QFETCH(QStringList, rows);
     QTemporaryDir root;
     QVERIFY(MakeTree(root.path(), {u"x.flv"_s, u"sub/y.flv"_s}));
+    // A store that this run has not failed to write before.
+    const Fixtures::StoreOfItsOwn own;
     // A folder where the settings file should be makes every read and write fail.
     const QString store = Fixtures::SettingsFilePath();
     const auto breakStore = [&] {

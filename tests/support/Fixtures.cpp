@@ -123,14 +123,22 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
 }
 
 QString SettingsFilePath() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvenor"))
-        .fileName();
+    // Read at each call: a test may point the store at a folder of its own.
+    return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Halvenor.ini"));
 }
 
 void ClearSettings() {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvenor"));
+    QSettings store(SettingsFilePath(), QSettings::IniFormat);
     store.clear();
     store.sync();
+}
+
+StoreOfItsOwn::StoreOfItsOwn() : previous_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.path()));
+}
+
+StoreOfItsOwn::~StoreOfItsOwn() {
+    qputenv("XDG_CONFIG_HOME", previous_);
 }
 
 int RunUnprivileged(const QString& program, const QStringList& arguments, QByteArray* output,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace Fixtures {
 
@@ -33,6 +34,21 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 QString SettingsFilePath();
 // Removes every stored setting, for a first start.
 void ClearSettings();
+
+// While it lives, the program's settings store is a new, empty one in a folder of its own:
+// a store that this run of the program has not yet failed to write (such a failure is told
+// once per store).
+class StoreOfItsOwn {
+public:
+    StoreOfItsOwn();
+    ~StoreOfItsOwn();
+    StoreOfItsOwn(const StoreOfItsOwn&) = delete;
+    StoreOfItsOwn& operator=(const StoreOfItsOwn&) = delete;
+
+private:
+    QTemporaryDir folder_;
+    QByteArray previous_;
+};
 
 // Runs a program as an unprivileged user (nobody) and returns its exit code; used where a
 // test needs a permission to be refused while the tests run as root. A program still
