@@ -6,16 +6,24 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     // Help, version and mistakes need no display.
     if (const std::optional<int> status = AnswerWithoutWindow(argc, argv))
         return *status;
-    QApplication app(argc, argv);
-    // Read again without Qt's own options, which the application has taken out of argv; from
-    // the bytes themselves, since arguments() turns a name that is not valid UTF-8 into
-    // another one.
-    const CommandLine commandLine = ReadCommandLine(argc, argv);
+    // Only the arguments before "--" may hold Qt's own options: the names after it are the
+    // user's, even one called "-platform".
+    std::vector<char*> toolkit = ToolkitArguments(argc, argv);
+    int toolkitArgc = static_cast<int>(toolkit.size()) - 1;
+    QApplication app(toolkitArgc, toolkit.data());
+    // Read again without Qt's own options, which the application has taken out of its
+    // arguments; from the bytes themselves, since arguments() turns a name that is not valid
+    // UTF-8 into another one.
+    const std::vector<char*> arguments =
+        ArgumentsAfterToolkit(toolkitArgc, toolkit.data(), argc, argv);
+    const CommandLine commandLine =
+        ReadCommandLine(static_cast<int>(arguments.size()) - 1, arguments.data());
     if (commandLine.request != CommandLine::Request::OpenWindow)
         return AnswerCommandLine(commandLine);
     // Lets the desktop match the window to the installed menu entry.

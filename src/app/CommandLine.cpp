@@ -112,6 +112,14 @@ std::optional<QString> LeftOutReason(const QByteArray& native, const CurrentFold
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Where the user's names begin: the first "--", or the end of the line.
+int NamesStart(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    return argc;
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const argv[]) {
@@ -167,6 +175,20 @@ std::optional<int> AnswerWithoutWindow(int argc, const char* const argv[]) {
                     IsQtOption))
         return std::nullopt;
     return AnswerCommandLine(commandLine);
+}
+
+std::vector<char*> ToolkitArguments(int argc, char* argv[]) {
+    std::vector<char*> toolkit(argv, argv + NamesStart(argc, argv));
+    toolkit.push_back(nullptr);
+    return toolkit;
+}
+
+std::vector<char*> ArgumentsAfterToolkit(int toolkitArgc, char* toolkitArgv[], int argc,
+                                         char* argv[]) {
+    std::vector<char*> all(toolkitArgv, toolkitArgv + toolkitArgc);
+    all.insert(all.end(), argv + NamesStart(argc, argv), argv + argc);
+    all.push_back(nullptr);
+    return all;
 }
 
 QString ArgumentPath(const QString& argument, const QString& currentFolder) {

@@ -3,6 +3,7 @@
 #include <QByteArrayList>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class Form1;
 
@@ -32,6 +33,16 @@ int AnswerCommandLine(const CommandLine& commandLine);
 // holds one of Qt's own options (-style, -platform ...), which only the application takes
 // out.
 std::optional<int> AnswerWithoutWindow(int argc, const char* const argv[]);
+
+// The arguments that the toolkit may take its own options from (-style, -platform ...): the
+// program's name and those before the first "--", then the null entry that ends them. Every
+// argument after "--" is a file or folder name, whatever it looks like.
+std::vector<char*> ToolkitArguments(int argc, char* argv[]);
+
+// The whole line again once the toolkit has taken its options out of its part (what it left
+// of toolkitArgv), followed by "--" and the names after it, then the null entry.
+std::vector<char*> ArgumentsAfterToolkit(int toolkitArgc, char* toolkitArgv[], int argc,
+                                         char* argv[]);
 
 // The argument as an absolute path: a relative one is taken from the current folder;
 // "." parts and doubled or trailing separators are left out (".." stays, since a link may

@@ -63,6 +63,9 @@ void CommandLineTest::initTestCase() {
     gRoot = root_.path();
     QVERIFY(Fixtures::MakeFlv(root_.filePath(u"clip.flv"_s)));
     QVERIFY(Fixtures::MakeFlv(root_.filePath(u"-dash.flv"_s)));
+    // Files named as Qt's own options, with and without a value after them.
+    for (const QString& name : {u"-platform"_s, u"-style"_s, u"-reverse"_s})
+        QVERIFY(Fixtures::MakeFlv(root_.filePath(name)));
     QVERIFY(Fixtures::WriteFile(root_.filePath(u"talk.mp4"_s)));
     QVERIFY(Fixtures::MakeFlv(root_.filePath(u"tree/a.flv"_s)));
     QVERIFY(Fixtures::WriteFile(root_.filePath(u"tree/notes.txt"_s)));
@@ -135,6 +138,18 @@ void CommandLineTest::forms_data() {
     QTest::newRow("name like an option after --")
         << QStringList{u"--"_s, u"-dash.flv"_s} << u"{root}"_s << QStringList{u"{root}/-dash.flv"_s}
         << 0 << QString() << QString();
+    // Qt's own options are read only before "--": after it they are the user's files. A
+    // platform of that name would end the program; a style would take the next name away;
+    // right-to-left would leave out the name itself.
+    for (const QString& option : {u"-platform"_s, u"-style"_s, u"-reverse"_s})
+        QTest::newRow(qPrintable(u"file named "_s + option + u" after --"_s))
+            << QStringList{u"--"_s, option, u"clip.flv"_s} << u"{root}"_s
+            << QStringList{u"{root}/"_s + option, u"{root}/clip.flv"_s} << 0 << QString()
+            << QString();
+    QTest::newRow("Qt's own option before --, a file named as one after it")
+        << QStringList{u"-style"_s, u"fusion"_s, u"--"_s, u"-style"_s, u"{root}/clip.flv"_s}
+        << u"{root}"_s << QStringList{u"{root}/-style"_s, u"{root}/clip.flv"_s} << 0 << QString()
+        << QString();
     QTest::newRow("Qt's own option beside a file")
         << QStringList{u"-style"_s, u"fusion"_s, u"clip.flv"_s} << u"{root}"_s
         << QStringList{u"{root}/clip.flv"_s} << 0 << QString() << QString();
