@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -46,6 +47,41 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 void SetWhiteBackground(QWidget* widget) {
     SetBackgroundColour(*widget, Qt::white);
 }
+
+// A frame with a caption whose inside is its own background colour: a plain line with the
+// caption on its top edge, as the window is designed. The style's group frame would lay a
+// tint of its own over that colour, and the white options on it would show as pale boxes.
+class PlainGroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        // A skin's style sheet draws the whole frame in its own colours.
+        if (style()->inherits("QStyleSheetStyle")) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        const QFontMetrics metrics = fontMetrics();
+        const QRect caption(kCaptionIndent, 0, metrics.horizontalAdvance(title()),
+                            metrics.height());
+        const QRect line = rect().adjusted(0, caption.center().y(), -1, -1);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(line.topLeft(), QPoint(caption.left() - kCaptionGap, line.top()));
+        painter.drawLine(QPoint(caption.right() + kCaptionGap, line.top()), line.topRight());
+        painter.drawLine(line.topRight(), line.bottomRight());
+        painter.drawLine(line.bottomRight(), line.bottomLeft());
+        painter.drawLine(line.bottomLeft(), line.topLeft());
+        style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+
+private:
+    // In pixels: where the caption starts, and the space between it and the line.
+    static constexpr int kCaptionIndent = 8;
+    static constexpr int kCaptionGap = 2;
+};
 
 } // namespace
 
@@ -122,7 +158,7 @@ void Form1::createControls() {
     PushButton8 = MakeButton(QStringLiteral("PushButton8"),
                              QStringLiteral("Load Sample/Example Files"), this);
 
-    Frame1 = new QGroupBox(QStringLiteral("Save Option"), this);
+    Frame1 = new PlainGroupFrame(QStringLiteral("Save Option"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     SetWhiteBackground(Frame1);
     Frame1->setMouseTracking(true);

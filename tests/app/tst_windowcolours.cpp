@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <cmath>
 #include <functional>
 
@@ -83,6 +85,22 @@ PaintedCaption ReadCaption(QWidget& window, const QWidget& control,
     return caption;
 }
 
+// The pixels in the area of the image that are not white, with the first of them.
+QString NotWhite(const QImage& image, const QRect& area) {
+    int count = 0;
+    QString first;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour == QColor(Qt::white))
+                continue;
+            if (count++ == 0)
+                first = u" (first %1 at %2,%3)"_s.arg(colour.name()).arg(x).arg(y);
+        }
+    }
+    return count == 0 ? QString() : QString::number(count) + u" not white"_s + first;
+}
+
 } // namespace
 
 // The window's captions under a dark desktop palette: its white surfaces keep dark text, and
@@ -95,6 +113,8 @@ private slots:
     void cleanup();
     void captionsAreDarkOnLight_data();
     void captionsAreDarkOnLight();
+    void saveOptionFrameIsWhite_data();
+    void saveOptionFrameIsWhite();
 
 private:
     ScriptedDialogs* dialogs_ = nullptr;
@@ -188,6 +208,55 @@ void WindowColoursTest::captionsAreDarkOnLight() {
     QVERIFY2(Contrast(painted.text, painted.background) >= 4.5, qPrintable(seen));
     if (onWhite)
         QCOMPARE(painted.background, QColor(Qt::white));
+}
+
+// "Save Option" is a white panel inside its line, as the frame within it and the options on
+// it are: no tint of the style's own, which would leave pale boxes around the options'
+// captions. Whatever the desktop's colours.
+void WindowColoursTest::saveOptionFrameIsWhite_data() {
+    QTest::addColumn<bool>("darkDesktop");
+    QTest::newRow("light desktop") << false;
+    QTest::newRow("dark desktop") << true;
+}
+
+void WindowColoursTest::saveOptionFrameIsWhite() {
+    QFETCH(bool, darkDesktop);
+    QApplication::setPalette(darkDesktop ? DarkPalette()
+                                         : QApplication::style()->standardPalette());
+    const auto restore = qScopeGuard([] { QApplication::setPalette(DarkPalette()); });
+    ScriptedDialogs dialogs;
+    Form1 window(dialogs);
+    const QRect frame(window.Frame1->mapTo(&window, QPoint(0, 0)), window.Frame1->size());
+    // Inside the frame's line, below its caption.
+    const QRect panel = frame.adjusted(3, window.Frame1->fontMetrics().height() + 3, -3, -3);
+
+    // Around each option: the panel just outside it, against its own white.
+    const QImage shown = window.grab().toImage();
+    for (const QWidget* option : {window.Option1, window.Option2}) {
+        const QRect around =
+            QRect(option->mapTo(&window, QPoint(0, 0)), option->size()).adjusted(-2, -2, 2, 2);
+        // Frame2 lies over the first option's lower edge.
+        const QRect frame2(window.Frame2->mapTo(&window, QPoint(0, 0)), window.Frame2->size());
+        const QRegion ring =
+            QRegion(around) - QRegion(around.adjusted(2, 2, -2, -2)) - QRegion(frame2);
+        for (const QRect& strip : ring)
+            QVERIFY2(NotWhite(shown, strip).isEmpty(),
+                     qPrintable(option->objectName() + u": "_s + NotWhite(shown, strip)));
+    }
+
+    // The whole panel, with what lies on it taken away.
+    for (QWidget* onIt :
+         std::initializer_list<QWidget*>{window.Frame2, window.Option1, window.Option2})
+        onIt->hide();
+    const QImage bare = window.grab().toImage();
+    QVERIFY2(NotWhite(bare, panel).isEmpty(), qPrintable(NotWhite(bare, panel)));
+    // The frame still shows its line and its caption.
+    QVERIFY(
+        !NotWhite(bare, QRect(frame.topLeft(), QSize(frame.width(), 1 + panel.top() - frame.top())))
+             .isEmpty());
+    QVERIFY(!NotWhite(bare, QRect(frame.left(), panel.bottom() + 1, frame.width(),
+                                  frame.bottom() - panel.bottom()))
+                 .isEmpty());
 }
 
 QUILLMERE_TEST_MAIN(WindowColoursTest)
