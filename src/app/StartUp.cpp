@@ -26,6 +26,30 @@
 namespace {
 
 const QString kProductName = QStringLiteral("Quillmere");
+
+// The start-up's steps, by the numbers that its error reports show. A number that names more
+// than one step is said so: the reports have always named those steps alike.
+namespace Step {
+constexpr int Skin = 100;
+constexpr int WindowTitle = 102;
+// The icon and the application's title are reported as the window's title is.
+constexpr int WindowIcon = WindowTitle;
+constexpr int ApplicationTitle = WindowTitle;
+constexpr int HandCursorTest = 104;
+constexpr int HandCursor = 106;
+constexpr int VendorPage = 108;
+// Each test of the recorded example files shares its number with the recording it governs.
+constexpr int FirstSampleRecording = 110;
+constexpr int SecondSampleRecording = 130;
+constexpr int ColumnHeader = 132;
+constexpr int ColumnWidth = 134;
+constexpr int OutputFolder = 136;
+constexpr int Option1State = 138;
+constexpr int Option2State = 140;
+constexpr int FolderControlsTest = 142;
+constexpr int EnableFolderControls = 144;
+constexpr int DisableFolderControls = 146;
+} // namespace Step
 constexpr int kColumnWidthTwips = 6500;
 
 // Setting an option button clears it even when it is the group's only selected one.
@@ -79,47 +103,48 @@ void Form_Load(Form1& form, const StartUpEnvironment& environment) {
     ProtectedSteps steps(form.dialogs(), LocationLabel::FormLoad);
     const QString& programFolder = form.programFolder();
 
-    steps.run(100, [&] { ApplySkin(form, programFolder, form.SkinFramework1); });
-    steps.run(102, [&] { form.setWindowTitle(kProductName); });
-    steps.run(102, [&] { form.setWindowIcon(ApplicationIcon()); });
-    steps.run(102, [&] { SetApplicationTitle(form.dialogs(), kProductName); });
+    steps.run(Step::Skin, [&] { ApplySkin(form, programFolder, form.SkinFramework1); });
+    steps.run(Step::WindowTitle, [&] { form.setWindowTitle(kProductName); });
+    steps.run(Step::WindowIcon, [&] { form.setWindowIcon(ApplicationIcon()); });
+    steps.run(Step::ApplicationTitle, [&] { SetApplicationTitle(form.dialogs(), kProductName); });
 
     const QString handCursor = programFolder + QLatin1Char('/') + kHandCursorFile;
-    if (steps.testOrEnter(104, [&] { return FileExists(handCursor); }))
-        steps.run(106, [&] { LoadHandCursor(form.pointer(), programFolder); });
+    if (steps.testOrEnter(Step::HandCursorTest, [&] { return FileExists(handCursor); }))
+        steps.run(Step::HandCursor, [&] { LoadHandCursor(form.pointer(), programFolder); });
 
-    steps.run(108, [&] {
+    steps.run(Step::VendorPage, [&] {
         OpenVendorPageByChance(form.dialogs(), environment.vendorUrl, environment.random);
     });
 
-    if (steps.testOrEnter(110, SnapshotIsEmpty))
-        steps.run(110, environment.recordSampleFiles);
-    if (steps.testOrEnter(130, SnapshotIsEmpty))
-        steps.run(130, environment.recordSampleFiles);
+    if (steps.testOrEnter(Step::FirstSampleRecording, SnapshotIsEmpty))
+        steps.run(Step::FirstSampleRecording, environment.recordSampleFiles);
+    if (steps.testOrEnter(Step::SecondSampleRecording, SnapshotIsEmpty))
+        steps.run(Step::SecondSampleRecording, environment.recordSampleFiles);
 
-    steps.run(132, [&] { form.jobs->setColumnHeader(QStringLiteral("FLV File(s)")); });
-    steps.run(134, [&] {
+    steps.run(Step::ColumnHeader,
+              [&] { form.jobs->setColumnHeader(QStringLiteral("FLV File(s)")); });
+    steps.run(Step::ColumnWidth, [&] {
         form.ListView1->header()->resizeSection(0, TwipsToPixels(kColumnWidthTwips, &form));
     });
 
-    steps.run(136, [&] {
+    steps.run(Step::OutputFolder, [&] {
         const QString desktop = GetDesktopFolder();
         form.Text1->setText(
             GetSetting(kSettingsApplication, kSettingsSection, SettingKey::OutputFolder, desktop));
     });
-    steps.run(138, [&] {
+    steps.run(Step::Option1State, [&] {
         SetOptionState(form.Option1,
                        BooleanFromSetting(GetSetting(kSettingsApplication, kSettingsSection,
                                                      SettingKey::Option1, QStringLiteral("1"))));
     });
-    steps.run(140, [&] {
+    steps.run(Step::Option2State, [&] {
         SetOptionState(form.Option2,
                        BooleanFromSetting(GetSetting(kSettingsApplication, kSettingsSection,
                                                      SettingKey::Option2, QStringLiteral("0"))));
     });
 
-    if (steps.testOrEnter(142, [&] { return form.Option1->isChecked(); }))
-        steps.run(144, [&] { form.Frame2->setEnabled(true); });
+    if (steps.testOrEnter(Step::FolderControlsTest, [&] { return form.Option1->isChecked(); }))
+        steps.run(Step::EnableFolderControls, [&] { form.Frame2->setEnabled(true); });
     else
-        steps.run(146, [&] { form.Frame2->setEnabled(false); });
+        steps.run(Step::DisableFolderControls, [&] { form.Frame2->setEnabled(false); });
 }

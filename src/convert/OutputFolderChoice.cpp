@@ -15,6 +15,20 @@
 
 namespace {
 
+// The browse button's steps, by the numbers that its error reports show. A number that names
+// more than one step is said so: the reports have always named those steps alike.
+namespace BrowseStep {
+constexpr int ReadLastFolder = 100;
+// The folder dialog is reported as the read of the folder it starts in.
+constexpr int ChooseFolder = ReadLastFolder;
+constexpr int EndWithoutFolder = 102;
+constexpr int StoreLastFolder = 104;
+// The test for a closing separator is reported as the write before it.
+constexpr int SeparatorTest = StoreLastFolder;
+constexpr int FolderWithSeparator = 106;
+constexpr int FolderAsChosen = 108;
+} // namespace BrowseStep
+
 void Save(const QString& key, const QString& value) {
     SaveSetting(kSettingsApplication, kSettingsSection, key, value);
 }
@@ -59,21 +73,22 @@ void PushButton4_Click(Dialogs& dialogs, QLineEdit& text1) {
     ProtectedSteps steps(dialogs, LocationLabel::BrowseOutputFolder);
     QString lastFolder;
     QString chosen;
-    steps.run(100, [&] {
+    steps.run(BrowseStep::ReadLastFolder, [&] {
         lastFolder =
             GetSetting(kSettingsApplication, kSettingsSection, SettingKey::LastFolderDot, {});
     });
-    steps.run(100, [&] { chosen = BrowseForFolder(dialogs, kFolderDialogTitle, lastFolder); });
-    if (steps.testOrSkip(102, [&] { return chosen.isEmpty(); }))
+    steps.run(BrowseStep::ChooseFolder,
+              [&] { chosen = BrowseForFolder(dialogs, kFolderDialogTitle, lastFolder); });
+    if (steps.testOrSkip(BrowseStep::EndWithoutFolder, [&] { return chosen.isEmpty(); }))
         return;
-    steps.run(104, [&] {
+    steps.run(BrowseStep::StoreLastFolder, [&] {
         lastFolder = chosen;
         Save(SettingKey::LastFolderDot, chosen);
     });
-    if (steps.testOrEnter(104, [&] { return !chosen.endsWith(separator); }))
-        steps.run(106, [&] { text1.setText(chosen + separator); });
+    if (steps.testOrEnter(BrowseStep::SeparatorTest, [&] { return !chosen.endsWith(separator); }))
+        steps.run(BrowseStep::FolderWithSeparator, [&] { text1.setText(chosen + separator); });
     else
-        steps.run(108, [&] { text1.setText(chosen); });
+        steps.run(BrowseStep::FolderAsChosen, [&] { text1.setText(chosen); });
 }
 
 QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& startFolder) {
