@@ -9,6 +9,7 @@
 #include "app/Form1.h"
 #include "convert/ConversionRun.h"
 #include "convert/EmbeddedTranscoder.h"
+#include "convert/SourceLink.h"
 #include "convert/TranscoderCommand.h"
 #include "convert/TranscoderFile.h"
 #include "joblist/JobListModel.h"
@@ -151,7 +152,9 @@ Timing RunPlainLoop(const QString& transcoder, const QStringList& sources,
             const QString output = outputFolder + QLatin1Char('/') + OutputFileName(source);
             const int out =
                 ::open(QFile::encodeName(output).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-            const ProcessCommand command = TranscoderCommand(transcoder, in, out);
+            // The same link to the open source beside the transcoder, as a run makes it.
+            const SourceLink input(QFileInfo(transcoder).path(), source, in);
+            const ProcessCommand command = TranscoderCommand(transcoder, input.path(), in, out);
             QList<QByteArray> arguments;
             for (const QString& argument : command.arguments)
                 arguments.append(QFile::encodeName(argument));

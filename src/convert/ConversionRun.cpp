@@ -5,6 +5,7 @@
 #include "convert/ProcessRunner.h"
 #include "convert/RowVerdict.h"
 #include "convert/SourceFile.h"
+#include "convert/SourceLink.h"
 #include "convert/TranscoderCommand.h"
 #include "convert/TranscoderFile.h"
 #include "core/JobRows.h"
@@ -18,6 +19,7 @@
 #include "platform/WindowPointer.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <cmath>
 #include <optional>
@@ -110,14 +112,13 @@ private:
 
         QString transcoderPath;
         steps_.run(156, [&] { transcoderPath = transcoder_.path(); });
-        // Lines 158 and 160: the row's source opened and checked, its hidden output made,
-        // and the argument vector after the transcoder's path. A row that cannot be
-        // converted fails here with the reason, without starting the transcoder.
+        // Lines 158 and 160: the row's source opened and checked and its hidden output
+        // made. A row that cannot be converted fails here with the reason, without starting
+        // the transcoder.
         QString why;
-        ProcessCommand command;
         steps_.run(158, [&] {
             try {
-                command = prepareRow(source, outputPath, transcoderPath);
+                prepareRow(source, outputPath, transcoderPath);
             } catch (const Failure& failure) {
                 why = failure.description();
             }
@@ -126,7 +127,7 @@ private:
         bool converted = false;
         steps_.run(162, [&] {
             if (output_)
-                converted = runTranscoder(source, command, why);
+                converted = runTranscoder(source, why);
         });
         output_.reset();
         source_.reset();
@@ -143,8 +144,8 @@ private:
     }
 
     // Opens and checks what a row reads and makes its hidden output; throws a failure that
-    // says why the row cannot be converted. Returns the transcoder's command.
-    ProcessCommand prepareRow(const QString& source, const QString& outputPath,
+    // says why the row cannot be converted.
+    void prepareRow(const QString& source, const QString& outputPath,
                               const QString& transcoderPath) {
         if (source.isEmpty())
             throw RowFailure(QStringLiteral("The row could not be read."));
@@ -155,23 +156,24 @@ private:
             throw RowFailure(QStringLiteral("The transcoder could not be made ready: %1")
                                  .arg(transcoderProblem_));
         output_.emplace(outputPath, source_->identity(), written_);
-        return TranscoderCommand(transcoderPath, source_->descriptor(), output_->descriptor());
     }
 
     // Runs the row's transcoder and puts its result in place; else says why not.
-    bool runTranscoder(const QString& source, const ProcessCommand& command, QString& why) {
+    bool runTranscoder(const QString& source, QString& why) {
         RunOutcome outcome;
         try {
             outcome = transcoder_.run([&](const QString& program) {
-                ProcessCommand started = command;
-                started.program = program;
-                return start(started);
+                // The link lives beside the transcoder, in the run's private folder.
+                const SourceLink input(QFileInfo(program).path(), source, source_->descriptor());
+                return start(TranscoderCommand(program, input.path(), source_->descriptor(),
+                                               output_->descriptor()));
             });
         } catch (const Failure& failure) {
             why = failure.description();
             return false;
         }
-        why = RowVerdict(source, outcome, output_->state());
+        why = RowVerdict(source, outcome, output_->state(), c_.session.writeLimits(),
+                         QFileInfo(output_->target()).path());
         if (!why.isEmpty())
             return false;
         try {
@@ -192,6 +194,8 @@ private:
         wait.jobCount = c_.jobs.JobCount();
         wait.pollIntervalMs = c_.session.pollIntervalMs();
         wait.runningPid = &runningPid_;
+        wait.watchedFd = output_->descriptor();
+        wait.limits = c_.session.writeLimits();
         return RunAndWait(command, wait);
     }
 

@@ -10,7 +10,7 @@
 using TranscoderSource = std::function<QByteArray()>;
 
 // What the window keeps for its conversion runs: the source of the transcoder, how often a
-// run looks at its transcoder, and the run under way, so that a program that ends in the
+// run looks at its transcoder, the limits on a row's output, and the run under way, so that a program that ends in the
 // middle of a run can clean up after it.
 class ConversionSession {
 public:
@@ -24,6 +24,11 @@ public:
     // these looks.
     int pollIntervalMs() const { return pollIntervalMs_; }
 
+    // What a row's transcoder may do to its output before it is stopped: how long the output
+    // may go without growing and how much of its disk is kept free.
+    const WriteLimits& writeLimits() const { return writeLimits_; }
+    void setWriteLimits(const WriteLimits& limits) { writeLimits_ = limits; }
+
     // For a program that ends during a run (the window closed): stops the transcoder that is
     // running, removes the row's unfinished output and the run's private folder. Nothing
     // happens between runs.
@@ -35,5 +40,6 @@ public:
 private:
     TranscoderSource transcoder_;
     int pollIntervalMs_;
+    WriteLimits writeLimits_;
     std::function<void()> abandon_;
 };

@@ -1,19 +1,25 @@
 #include "convert/ProcessRunner.h"
 
+#include "core/Logging.h"
 #include "core/SharedTexts.h"
 #include "platform/Failure.h"
 #include "platform/TextProgressBar.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 
 namespace {
@@ -43,6 +49,52 @@ QString LastLines(const QByteArray& output, int count) {
         lines = lines.mid(lines.size() - count);
     return lines.join(QLatin1Char('\n'));
 }
+
+// Looks at the open file that a program writes and at its filesystem, each time it is asked.
+class WriteWatch {
+public:
+    WriteWatch(int fd, const WriteLimits& limits) : fd_(fd), limits_(limits) {
+        sinceGrowth_.start();
+    }
+
+    WatchStop look() {
+        if (fd_ < 0)
+            return WatchStop::None;
+        struct stat file {};
+        if (::fstat(fd_, &file) != 0) {
+            warnOnce("Cannot look at the file being written");
+        } else if (file.st_size != size_) {
+            size_ = file.st_size;
+            sinceGrowth_.start();
+        }
+        if (sinceGrowth_.elapsed() >= limits_.stallMs)
+            return WatchStop::Stalled;
+        struct statvfs disk {};
+        if (::fstatvfs(fd_, &disk) != 0) {
+            warnOnce("Cannot look at the free space for the file being written");
+            return WatchStop::None;
+        }
+        // What other users' programs may still write: the superuser's reserve does not count.
+        const double size = static_cast<double>(disk.f_blocks) * disk.f_frsize;
+        const double free = static_cast<double>(disk.f_bavail) * disk.f_frsize;
+        const double kept =
+            std::min(size * limits_.reservedShare, static_cast<double>(limits_.reservedBytes));
+        return free < kept ? WatchStop::DiskFull : WatchStop::None;
+    }
+
+private:
+    void warnOnce(const char* what) {
+        if (!warned_)
+            qCWarning(lcConvert, "%s: %s", what, std::strerror(errno));
+        warned_ = true;
+    }
+
+    int fd_;
+    WriteLimits limits_;
+    off_t size_ = -1;
+    QElapsedTimer sinceGrowth_;
+    bool warned_ = false;
+};
 
 } // namespace
 
@@ -96,7 +148,14 @@ RunOutcome RunAndWait(const ProcessCommand& command, const WaitOptions& options)
     int polls = 0;
     QTimer poll;
     poll.setInterval(options.pollIntervalMs);
+    WriteWatch watch(options.watchedFd, options.limits);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (outcome.stopped == WatchStop::None) {
+            outcome.stopped = watch.look();
+            // The end comes as the process's finished signal, like any other end.
+            if (outcome.stopped != WatchStop::None)
+                process.kill();
+        }
         if (!bar)
             return;
         ++polls;
@@ -122,6 +181,9 @@ RunOutcome RunAndWait(const ProcessCommand& command, const WaitOptions& options)
     outcome.exitCode = outcome.exitedNormally ? process.exitCode() : 1;
     // For a program killed by a signal, the toolkit reports the signal as the exit code.
     outcome.signal = outcome.exitedNormally ? 0 : process.exitCode();
+    // A program that ended by itself just before the kill was not stopped.
+    if (outcome.exitedNormally)
+        outcome.stopped = WatchStop::None;
     outcome.outputTail = LastLines(output, kTailLines);
     if (bar)
         bar->setBarText(options.barText.isEmpty() ? kProgressBarIdleText : options.barText);

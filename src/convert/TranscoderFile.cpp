@@ -1,5 +1,6 @@
 #include "convert/TranscoderFile.h"
 
+#include "convert/SourceLink.h"
 #include "core/Logging.h"
 #include "platform/Failure.h"
 #include "platform/FileContent.h"
@@ -107,9 +108,12 @@ void RemovePrivateFolder(int fd, const QString& path) {
                   std::strerror(errno));
         return;
     }
-    const QList<QByteArray> own = OwnNames();
+    QList<QByteArray> own = OwnNames();
     for (const QByteArray& name : *names) {
-        if (!own.contains(name)) {
+        // A row's link to its source goes too: a run that ended during a row left it.
+        if (IsSourceLinkName(name)) {
+            own.prepend(name);
+        } else if (!own.contains(name)) {
             qCWarning(lcConvert,
                       "The private folder %s holds %s, which no run wrote; left as it is",
                       qPrintable(path), name.constData());

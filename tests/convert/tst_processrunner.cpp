@@ -2,11 +2,13 @@
 #include "TestMain.h"
 #include "convert/EmbeddedTranscoder.h"
 #include "convert/ProcessRunner.h"
+#include "convert/SourceLink.h"
 #include "convert/TranscoderCommand.h"
 #include "core/PathHelpers.h"
 #include "platform/TextProgressBar.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,7 +54,11 @@ RunOutcome RunTranscoder(const QString& transcoder, const QString& source, const
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     const int out =
         ::open(QFile::encodeName(output).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    const RunOutcome outcome = RunAndWait(TranscoderCommand(transcoder, in, out), wait);
+    RunOutcome outcome;
+    {
+        const SourceLink input(QFileInfo(transcoder).path(), source, in);
+        outcome = RunAndWait(TranscoderCommand(transcoder, input.path(), in, out), wait);
+    }
     ::close(in);
     ::close(out);
     return outcome;
