@@ -361,7 +361,6 @@ void TranscoderInputTest::filesThatPointElsewhereFailTheirRow() {
     QCOMPARE(run.dialogs.messages(),
              QStringList({u"Failed to convert "_s + crafted + u"."_s, u"Done."_s}));
     const QString details = run.dialogs.shown[0].details;
-    qInfo().noquote() << details.right(3000);
     QVERIFY2(details.startsWith(crafted + reason), qPrintable(details));
     // Nothing was made of what it points to; the batch went on.
     QCOMPARE(Fixtures::FolderEntries(out), QStringList{u"real.mp3"_s});
