@@ -43,7 +43,8 @@ private:
         QStringList reports;
         bool busy;
     };
-    static Result Convert(const QStringList& sources, const QString& outputFolder);
+    static Result Convert(const QStringList& sources, const QString& outputFolder,
+                          const WriteLimits& limits = {});
     static bool Confined() { return qEnvironmentVariableIsSet("QUILLMERE_CONFINED_SOURCE"); }
     // Runs the test function again in a private mount namespace where a tmpfs with the
     // options is mounted on the folder QUILLMERE_CONFINED_MOUNT; skips where no such
@@ -56,7 +57,8 @@ private:
 };
 
 ConversionConfinedTest::Result ConversionConfinedTest::Convert(const QStringList& sources,
-                                                               const QString& outputFolder) {
+                                                               const QString& outputFolder,
+                                                               const WriteLimits& limits) {
     ScriptedDialogs dialogs;
     JobListModel jobs;
     QWidget frame;
@@ -67,6 +69,7 @@ ConversionConfinedTest::Result ConversionConfinedTest::Convert(const QStringList
     TextProgressBar bar;
     WindowPointer pointer(&frame);
     ConversionSession session(EmbeddedTranscoderBytes);
+    session.setWriteLimits(limits);
     bool busy = false;
     jobs.AddJobs(sources);
     PushButton2_Click(busy, {jobs, *option1, *option2, text1, bar, pointer, dialogs, session});
@@ -192,7 +195,12 @@ void ConversionConfinedTest::fullDiskFailsTheRowsAndLeavesNothingPartial() {
         QVERIFY(filler > 0);
         QVERIFY(Fixtures::WriteFile(disk + u"/filler"_s, QByteArray(filler, 'x')));
         const QStringList sources = qEnvironmentVariable("QUILLMERE_CONFINED_ROWS").split(u'\n');
-        const Result result = Convert(sources, disk);
+        // No free space kept: the transcoder's own failure to write is what is tested here,
+        // not the run stopping it before (tst_stoppedrows).
+        WriteLimits noneKept;
+        noneKept.reservedShare = 0;
+        noneKept.reservedBytes = 0;
+        const Result result = Convert(sources, disk, noneKept);
         QCOMPARE(result.messages,
                  QStringList({u"Failed to convert "_s + sources[0] + u"."_s,
                               u"Failed to convert "_s + sources[1] + u"."_s, u"Done."_s}));

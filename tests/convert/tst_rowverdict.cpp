@@ -57,10 +57,33 @@ void RowVerdictTest::onlyACleanRunWithARealFileCounts_data() {
     QTest::newRow("killed by a signal")
         << TranscoderScript("printf 'new result' > \"$out\"; kill -9 $$")
         << "The transcoder converting %1 was stopped by signal 9";
-    QTest::newRow("input refused")
+    QTest::newRow("code 0 after telling of a failed close")
+        << TranscoderScript("printf 'new result' > \"$out\"\n"
+                            "echo \"Error closing file $out: No space left on device\" >&2\n"
+                            "exit 0")
+        << "The transcoder converting %1 could not write its output.";
+    QTest::newRow("format refused")
         << TranscoderScript("printf 'new result' > \"$out\"\n"
                             "echo \"[hls @ 0x1] Format not on whitelist 'flv'\" >&2; exit 1")
-        << "%1 is not a media file that is converted";
+        << "%1 is an HLS playlist (hls), which reads other files or the network: it is not "
+           "converted.";
+    QTest::newRow("format on neither list refused")
+        << TranscoderScript("echo \"[newformat @ 0x5f] Format not on whitelist 'flv'\" >&2\n"
+                            "exit 1")
+        << "%1 is in a format that this program does not know (newformat): it is not converted.";
+    QTest::newRow("protocol refused")
+        << TranscoderScript("echo \"[http @ 0x2] Protocol 'http' not on whitelist 'file'!\" >&2\n"
+                            "exit 1")
+        << "%1 asks the transcoder to open a 'http' address, which is not the file itself: it is "
+           "not converted.";
+    QTest::newRow("refusal's words in a tag, then code 1")
+        << TranscoderScript("echo '    title           : Format not on whitelist' >&2; exit 1")
+        << "The transcoder converting %1 ended with code 1.";
+    QTest::newRow("refusal line in a tag, then code 0 and a whole output")
+        << TranscoderScript("echo '    title           : x' >&2\n"
+                            "echo \"[hls @ 0x1] Format not on whitelist 'flv'\" >&2\n"
+                            "printf 'new result' > \"$out\"; exit 0")
+        << "";
     QTest::newRow("its file removed while it wrote")
         << TranscoderScript("printf 'new result' > \"$out\"; rm \"$(readlink \"$out\")\"; exit 0")
         << "The output of %1 was replaced or removed";
