@@ -7,6 +7,7 @@
 #include "convert/ProcessRunner.h"
 #include "convert/SourceLink.h"
 #include "convert/TranscoderCommand.h"
+#include "convert/TranscoderFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -197,7 +198,9 @@ private slots:
     void tagsThatReadLikeARefusalConvert_data();
     void tagsThatReadLikeARefusalConvert();
     void everyInstalledDemuxerIsDecided();
+    void theTranscoderOpensFilesOnly_data();
     void theTranscoderOpensFilesOnly();
+    void theSourceLinkGoesWithTheRunsFolder();
 
 private:
     QTemporaryDir media;
@@ -419,42 +422,65 @@ void TranscoderInputTest::everyInstalledDemuxerIsDecided() {
              qPrintable(u"on neither list in InputFormats.cpp: "_s + undecided.join(u", "_s)));
 }
 
+void TranscoderInputTest::theTranscoderOpensFilesOnly_data() {
+    // What the transcoder is told to read, %1 standing for a port where the test listens and
+    // %2 for a short WAV file in base64. In a playlist, the address is a part of an HLS
+    // playlist file; the format list would refuse the playlist first, so here it is let in,
+    // for the protocol list to hold by itself.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("inPlaylist");
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("a network address") << u"http://127.0.0.1:%1/clip.flv"_s << false << u"http"_s;
+    QTest::newRow("inline data") << u"data:audio/wav;base64,%2"_s << false << u"data"_s;
+    QTest::newRow("a playlist's part on the network")
+        << u"http://127.0.0.1:%1/part.ts"_s << true << u"http"_s;
+}
+
 void TranscoderInputTest::theTranscoderOpensFilesOnly() {
-    // A playlist whose part is on the network. The format list would refuse the playlist
-    // first; the protocol list must hold by itself, so here the playlist format is let in.
+    QFETCH(QString, address);
+    QFETCH(bool, inPlaylist);
+    QFETCH(QString, protocol);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     QVERIFY(listener >= 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&local), length) == 0);
     QVERIFY(::listen(listener, 4) == 0);
-    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length) == 0);
     const auto connected = [listener] {
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection >= 0)
             ::close(connection);
         return connection >= 0;
     };
+    const QString wav = work->filePath(u"short.wav"_s);
+    QVERIFY(MakeMedia(wav, {u"-t"_s, u"0.1"_s, u"-f"_s, u"wav"_s}));
+    QFile wavFile(wav);
+    QVERIFY(wavFile.open(QIODevice::ReadOnly));
+    address = address.arg(ntohs(local.sin_port)).arg(QString::fromLatin1(wavFile.readAll().toBase64()));
+
     const QString source = work->filePath(u"list.m3u8"_s);
-    QVERIFY(Fixtures::WriteFile(
-        source, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:" +
-                    QByteArray::number(ntohs(address.sin_port)) + "/part.ts\n#EXT-X-ENDLIST\n"));
+    QVERIFY(Fixtures::WriteFile(source, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" +
+                                            address.toUtf8() + "\n#EXT-X-ENDLIST\n"));
     const QString transcoder = work->filePath(u"ffmpeg"_s);
     Fixtures::WriteBytesToFile(EmbeddedTranscoderBytes(), transcoder);
     QVERIFY(QFile::setPermissions(transcoder, QFile::ReadOwner | QFile::ExeOwner));
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(QFile::encodeName(work->filePath(u"list.mp3"_s)).constData(),
+    const int out = ::open(QFile::encodeName(work->filePath(u"result.mp3"_s)).constData(),
                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     QVERIFY(in >= 0 && out >= 0);
     RunOutcome outcome;
     {
-        const SourceLink input(work->path(), source, in);
-        ProcessCommand command = TranscoderCommand(transcoder, input.path(), in, out);
-        const qsizetype formats = command.arguments.indexOf(u"-format_whitelist"_s) + 1;
-        QVERIFY(formats > 0);
-        command.arguments[formats] += u",hls,mpegts"_s;
+        const SourceLink link(work->path(), source, in);
+        ProcessCommand command =
+            TranscoderCommand(transcoder, inPlaylist ? link.path() : address, in, out);
+        if (inPlaylist) {
+            const qsizetype formats = command.arguments.indexOf(u"-format_whitelist"_s) + 1;
+            QVERIFY(formats > 0);
+            command.arguments[formats] += u",hls,mpegts"_s;
+        }
         // A transcoder that connected waits for an answer that never comes.
         const HangWatchdog watchdog(20000);
         outcome = RunAndWait(command);
@@ -463,10 +489,30 @@ void TranscoderInputTest::theTranscoderOpensFilesOnly() {
     ::close(out);
     const bool reachedTheNetwork = connected();
     ::close(listener);
-    QVERIFY2(!reachedTheNetwork, "the transcoder connected to the address in the playlist");
+    QVERIFY2(!reachedTheNetwork, "the transcoder connected to the address");
     QVERIFY2(outcome.exitCode != 0, qPrintable(outcome.outputTail));
     const std::optional<RefusedInput> refused = RefusedInputIn(outcome.outputTail);
-    QVERIFY2(refused && refused->protocol == u"http"_s, qPrintable(outcome.outputTail));
+    QVERIFY2(refused && refused->protocol == protocol, qPrintable(outcome.outputTail));
+}
+
+void TranscoderInputTest::theSourceLinkGoesWithTheRunsFolder() {
+    // The window closes during a row: the run's folder is removed while the row's link to
+    // its source is still there.
+    const QString temp = work->filePath(u"temp"_s);
+    QVERIFY(QDir().mkpath(temp));
+    qputenv("TEMP", QFile::encodeName(temp));
+    TranscoderFile transcoder;
+    transcoder.prepare(EmbeddedTranscoderBytes());
+    qunsetenv("TEMP");
+    const int in = ::open(QFile::encodeName(clip).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(in >= 0);
+    {
+        const SourceLink input(QFileInfo(transcoder.path()).path(), clip, in);
+        QVERIFY(QFileInfo(input.path()).isSymLink());
+        transcoder.remove();
+    }
+    ::close(in);
+    QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
 }
 
 QUILLMERE_TEST_MAIN(TranscoderInputTest)
