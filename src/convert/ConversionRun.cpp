@@ -146,7 +146,7 @@ private:
     // Opens and checks what a row reads and makes its hidden output; throws a failure that
     // says why the row cannot be converted.
     void prepareRow(const QString& source, const QString& outputPath,
-                              const QString& transcoderPath) {
+                    const QString& transcoderPath) {
         if (source.isEmpty())
             throw RowFailure(QStringLiteral("The row could not be read."));
         if (outputPath.isEmpty())

@@ -10,8 +10,8 @@
 using TranscoderSource = std::function<QByteArray()>;
 
 // What the window keeps for its conversion runs: the source of the transcoder, how often a
-// run looks at its transcoder, the limits on a row's output, and the run under way, so that a program that ends in the
-// middle of a run can clean up after it.
+// run looks at its transcoder, the limits on a row's output, and the run under way, so that a
+// program that ends in the middle of a run can clean up after it.
 class ConversionSession {
 public:
     explicit ConversionSession(TranscoderSource transcoder = {},

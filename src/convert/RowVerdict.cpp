@@ -48,8 +48,8 @@ QString RefusalReason(const QString& source, const RefusedInput& refused) {
         .arg(source, refused.format);
 }
 
-QString TranscoderFault(const QString& source, const RunOutcome& outcome,
-                        const WriteLimits& limits, const QString& outputFolder) {
+QString TranscoderFault(const QString& source, const RunOutcome& outcome, const WriteLimits& limits,
+                        const QString& outputFolder) {
     if (outcome.stopped != WatchStop::None)
         return StopReason(source, outcome, limits, outputFolder);
     if (!outcome.exitedNormally && outcome.signal == 0)

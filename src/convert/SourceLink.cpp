@@ -47,8 +47,7 @@ SourceLink::SourceLink(const QString& folder, const QString& sourcePath, int sou
 }
 
 SourceLink::~SourceLink() {
-    if (!path_.isEmpty() && ::unlink(QFile::encodeName(path_).constData()) != 0 &&
-        errno != ENOENT)
+    if (!path_.isEmpty() && ::unlink(QFile::encodeName(path_).constData()) != 0 && errno != ENOENT)
         qCWarning(lcConvert, "Cannot remove the link %s: %s", qPrintable(path_),
                   std::strerror(errno));
 }
@@ -56,6 +55,6 @@ SourceLink::~SourceLink() {
 bool IsSourceLinkName(const QByteArray& name) {
     const QString text = QString::fromLatin1(name);
     const QString base = QString::fromLatin1(kLinkBase);
-    return text == base ||
-           (text.startsWith(base + QLatin1Char('.')) && IsPlainExtension(text.mid(base.size() + 1)));
+    return text == base || (text.startsWith(base + QLatin1Char('.')) &&
+                            IsPlainExtension(text.mid(base.size() + 1)));
 }

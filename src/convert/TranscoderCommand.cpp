@@ -4,14 +4,15 @@
 
 #include <QRegularExpression>
 
-ProcessCommand TranscoderCommand(const QString& transcoderPath, const QString& input,
-                                 int sourceFd, int outputFd) {
+ProcessCommand TranscoderCommand(const QString& transcoderPath, const QString& input, int sourceFd,
+                                 int outputFd) {
     return {transcoderPath,
             {QStringLiteral("-nostdin"), QStringLiteral("-protocol_whitelist"),
              QStringLiteral("file"), QStringLiteral("-format_whitelist"),
              ReadInputFormats().join(QLatin1Char(',')), QStringLiteral("-i"), input,
              QStringLiteral("-r"), QStringLiteral("29.97"), QStringLiteral("-f"),
-             QStringLiteral("mp3"), QStringLiteral("-y"), QStringLiteral("/dev/fd/%1").arg(outputFd)},
+             QStringLiteral("mp3"), QStringLiteral("-y"),
+             QStringLiteral("/dev/fd/%1").arg(outputFd)},
             {sourceFd, outputFd}};
 }
 

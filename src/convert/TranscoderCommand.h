@@ -12,8 +12,8 @@
 //   -r 29.97 -f mp3 -y /dev/fd/O
 // FORMATS are the formats that are read (ReadInputFormats); the protocol list lets the
 // transcoder open files only, never the network, whatever a format would ask for.
-ProcessCommand TranscoderCommand(const QString& transcoderPath, const QString& input,
-                                 int sourceFd, int outputFd);
+ProcessCommand TranscoderCommand(const QString& transcoderPath, const QString& input, int sourceFd,
+                                 int outputFd);
 
 // True when the transcoder's output tells of a failure to write its output file. ffmpeg 5.1
 // exits with code 0 after "Error writing trailer of OUTPUT: No space left on device" and

@@ -15,8 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <csignal>
 #include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
@@ -86,9 +86,9 @@ QByteArray EightSvx(const QByteArray& samples) {
     AppendBigEndian(header, 0, 4);              // repeat samples
     AppendBigEndian(header, 0, 4);              // samples per cycle
     AppendBigEndian(header, kRate, 2);
-    header.append('\1');                          // octaves
-    header.append('\0');                          // not compressed
-    AppendBigEndian(header, 0x10000, 4);          // full volume
+    header.append('\1');                 // octaves
+    header.append('\0');                 // not compressed
+    AppendBigEndian(header, 0x10000, 4); // full volume
     QByteArray chunks = "VHDR";
     AppendBigEndian(chunks, header.size(), 4);
     chunks += header + "BODY";
@@ -110,13 +110,13 @@ QByteArray Dsf() {
     const QByteArray data(static_cast<qsizetype>(blocks * kBlock * kChannels), '\x69');
     QByteArray format = "fmt ";
     AppendLittleEndian(format, 52, 8);
-    AppendLittleEndian(format, 1, 4);         // version
-    AppendLittleEndian(format, 0, 4);         // raw DSD
-    AppendLittleEndian(format, 2, 4);         // stereo
+    AppendLittleEndian(format, 1, 4); // version
+    AppendLittleEndian(format, 0, 4); // raw DSD
+    AppendLittleEndian(format, 2, 4); // stereo
     AppendLittleEndian(format, kChannels, 4);
     AppendLittleEndian(format, kRate, 4);
-    AppendLittleEndian(format, 1, 4);         // bits per sample
-    AppendLittleEndian(format, kRate, 8);     // samples per channel: one second
+    AppendLittleEndian(format, 1, 4);     // bits per sample
+    AppendLittleEndian(format, kRate, 8); // samples per channel: one second
     AppendLittleEndian(format, kBlock, 4);
     AppendLittleEndian(format, 0, 4);
     QByteArray chunk = "data";
@@ -173,8 +173,9 @@ bool MakeSource(Made made, const QString& path, const QStringList& arguments) {
     case Made::LeadingZeros: {
         const QString plain = path + u".plain.mp3"_s;
         QFile mp3(plain);
-        const bool written = MakeMedia(plain, {}) && mp3.open(QIODevice::ReadOnly) &&
-                          Fixtures::WriteFile(path, QByteArray(256 * 1024, '\0') + mp3.readAll());
+        const bool written =
+            MakeMedia(plain, {}) && mp3.open(QIODevice::ReadOnly) &&
+            Fixtures::WriteFile(path, QByteArray(256 * 1024, '\0') + mp3.readAll());
         mp3.remove();
         return written;
     }
@@ -374,7 +375,8 @@ void TranscoderInputTest::tagsThatReadLikeARefusalConvert_data() {
     QTest::addColumn<QString>("title");
     QTest::newRow("the refusal's words") << u"Format not on whitelist"_s;
     QTest::newRow("a whole refusal line") << u"[hls @ 0x1] Format not on whitelist 'flv'"_s;
-    QTest::newRow("a refused protocol") << u"[http @ 0x1] Protocol 'http' not on whitelist 'file'!"_s;
+    QTest::newRow("a refused protocol")
+        << u"[http @ 0x1] Protocol 'http' not on whitelist 'file'!"_s;
     QTest::newRow("on a line of its own") << u"x\n[hls @ 0x1] Format not on whitelist 'flv'"_s;
 }
 
@@ -459,7 +461,8 @@ void TranscoderInputTest::theTranscoderOpensFilesOnly() {
     QVERIFY(MakeMedia(wav, {u"-t"_s, u"0.1"_s, u"-f"_s, u"wav"_s}));
     QFile wavFile(wav);
     QVERIFY(wavFile.open(QIODevice::ReadOnly));
-    address = address.arg(ntohs(local.sin_port)).arg(QString::fromLatin1(wavFile.readAll().toBase64()));
+    address =
+        address.arg(ntohs(local.sin_port)).arg(QString::fromLatin1(wavFile.readAll().toBase64()));
 
     const QString source = work->filePath(u"list.m3u8"_s);
     QVERIFY(Fixtures::WriteFile(source, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" +
