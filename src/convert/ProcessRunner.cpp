@@ -75,8 +75,9 @@ public:
             return WatchStop::None;
         }
         // What other users' programs may still write: the superuser's reserve does not count.
-        const double size = static_cast<double>(disk.f_blocks) * disk.f_frsize;
-        const double free = static_cast<double>(disk.f_bavail) * disk.f_frsize;
+        const auto blockSize = static_cast<double>(disk.f_frsize);
+        const double size = static_cast<double>(disk.f_blocks) * blockSize;
+        const double free = static_cast<double>(disk.f_bavail) * blockSize;
         const double kept =
             std::min(size * limits_.reservedShare, static_cast<double>(limits_.reservedBytes));
         return free < kept ? WatchStop::DiskFull : WatchStop::None;
@@ -95,6 +96,18 @@ private:
     QElapsedTimer sinceGrowth_;
     bool warned_ = false;
 };
+
+// The bar at the poll: from the 50th on, the counter after the bar text, and every 150
+// polls a creep within the row's share.
+void ShowWait(TextProgressBar& bar, const WaitOptions& options, int polls) {
+    if (polls < kPollsBeforeCounter)
+        return;
+    const int counter = polls - kPollsBeforeCounter;
+    bar.setBarText(WaitingBarText(options.barText, counter));
+    if (counter % kPollsPerAdvance == 0 && options.jobCount > 0)
+        bar.setBarValue(
+            AdvancedBarValue(counter / kPollsPerAdvance, options.barValue, options.jobCount));
+}
 
 } // namespace
 
@@ -156,16 +169,8 @@ RunOutcome RunAndWait(const ProcessCommand& command, const WaitOptions& options)
             if (outcome.stopped != WatchStop::None)
                 process.kill();
         }
-        if (!bar)
-            return;
-        ++polls;
-        if (polls < kPollsBeforeCounter)
-            return;
-        const int counter = polls - kPollsBeforeCounter;
-        bar->setBarText(WaitingBarText(options.barText, counter));
-        if (counter % kPollsPerAdvance == 0 && options.jobCount > 0)
-            bar->setBarValue(
-                AdvancedBarValue(counter / kPollsPerAdvance, options.barValue, options.jobCount));
+        if (bar)
+            ShowWait(*bar, options, ++polls);
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning) {
