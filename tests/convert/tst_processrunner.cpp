@@ -38,6 +38,8 @@ private slots:
     void returnsAsSoonAsTheProcessEnds();
     void barAdvance_data();
     void barAdvance();
+    void onlyAFileThatStopsGrowingStopsTheProgram_data();
+    void onlyAFileThatStopsGrowingStopsTheProgram();
 
 private:
     QTemporaryDir dir;
@@ -283,6 +285,45 @@ void ProcessRunnerTest::barAdvance() {
     QFETCH(int, jobCount);
     QFETCH(double, expected);
     QCOMPARE(AdvancedBarValue(advances, barValue, jobCount), expected);
+}
+
+void ProcessRunnerTest::onlyAFileThatStopsGrowingStopsTheProgram_data() {
+    // A shell that writes into the watched file, open as descriptor 3, and the watch's
+    // verdict with a stall limit of a second.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<WatchStop>("stopped");
+    QTest::newRow("writes a byte every fifth of a second for three seconds")
+        << u"i=0; while [ $i -lt 15 ]; do printf x >&3; sleep 0.2; i=$((i+1)); done"_s
+        << WatchStop::None;
+    QTest::newRow("writes a header, then nothing")
+        << u"printf header >&3; exec sleep 30"_s << WatchStop::Stalled;
+    QTest::newRow("writes nothing at all") << u"exec sleep 30"_s << WatchStop::Stalled;
+    QTest::newRow("writes for a second, then nothing")
+        << u"i=0; while [ $i -lt 5 ]; do printf x >&3; sleep 0.2; i=$((i+1)); done; exec sleep 30"_s
+        << WatchStop::Stalled;
+}
+
+void ProcessRunnerTest::onlyAFileThatStopsGrowingStopsTheProgram() {
+    QFETCH(QString, script);
+    QFETCH(WatchStop, stopped);
+    QTemporaryDir work;
+    const int fd = ::open(QFile::encodeName(work.filePath(u"written"_s)).constData(),
+                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    WaitOptions wait;
+    wait.pollIntervalMs = 20;
+    wait.watchedFd = fd;
+    wait.limits.stallMs = 1000;
+    const RunOutcome outcome = RunAndWait(
+        {u"/bin/sh"_s, {u"-c"_s, u"exec 3>>/dev/fd/%1; "_s.arg(fd) + script}, {fd}}, wait);
+    ::close(fd);
+    QCOMPARE(outcome.stopped, stopped);
+    if (stopped == WatchStop::None) {
+        QVERIFY2(outcome.exitedNormally && outcome.exitCode == 0, qPrintable(outcome.outputTail));
+    } else {
+        // Killed, not ended by itself at the end of its sleep.
+        QVERIFY(!outcome.exitedNormally);
+    }
 }
 
 QUILLMERE_TEST_MAIN(ProcessRunnerTest)
