@@ -79,6 +79,11 @@ void RowVerdictTest::onlyACleanRunWithARealFileCounts_data() {
     QTest::newRow("refusal's words in a tag, then code 1")
         << TranscoderScript("echo '    title           : Format not on whitelist' >&2; exit 1")
         << "The transcoder converting %1 ended with code 1.";
+    QTest::newRow("refusal line in a tag, then code 1")
+        << TranscoderScript(
+               "echo \"    title           : [hls @ 0x1] Format not on whitelist 'flv'\" >&2\n"
+               "exit 1")
+        << "The transcoder converting %1 ended with code 1.";
     QTest::newRow("refusal line in a tag, then code 0 and a whole output")
         << TranscoderScript("echo '    title           : x' >&2\n"
                             "echo \"[hls @ 0x1] Format not on whitelist 'flv'\" >&2\n"
