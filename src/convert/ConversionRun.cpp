@@ -117,7 +117,7 @@ private:
         ProcessCommand command;
         steps_.run(158, [&] {
             try {
-                command = prepareRow(source, outputPath, transcoderPath);
+                command = prepareRow(i, source, outputPath, transcoderPath);
             } catch (const Failure& failure) {
                 why = failure.description();
             }
@@ -144,7 +144,7 @@ private:
 
     // Opens and checks what a row reads and makes its hidden output; throws a failure that
     // says why the row cannot be converted. Returns the transcoder's command.
-    ProcessCommand prepareRow(const QString& source, const QString& outputPath,
+    ProcessCommand prepareRow(int row, const QString& source, const QString& outputPath,
                               const QString& transcoderPath) {
         if (source.isEmpty())
             throw RowFailure(QStringLiteral("The row could not be read."));
@@ -154,7 +154,8 @@ private:
         if (transcoderPath.isEmpty())
             throw RowFailure(QStringLiteral("The transcoder could not be made ready: %1")
                                  .arg(transcoderProblem_));
-        output_.emplace(outputPath, source_->identity(), written_);
+        output_.emplace(outputPath, source_->identity(), written_,
+                        [this, row](const FileIdentity& file) { return isLaterSource(row, file); });
         return TranscoderCommand(transcoderPath, source_->descriptor(), output_->descriptor());
     }
 
@@ -175,12 +176,22 @@ private:
         if (!why.isEmpty())
             return false;
         try {
-            written_.add(output_->commit());
+            written_.add(output_->commit(), source_->identity());
             return true;
         } catch (const Failure& failure) {
             why = failure.description();
             return false;
         }
+    }
+
+    // Whether the file is the source of a row after this one, as the list is now. Asked
+    // only where an output name already holds a file.
+    bool isLaterSource(int row, const FileIdentity& file) const {
+        const int count = c_.jobs.JobCount();
+        for (int later = row + 1; later <= count; ++later)
+            if (FileIdentityOf(c_.jobs.JobPath(later)) == file)
+                return true;
+        return false;
     }
 
     RunOutcome start(const ProcessCommand& command) {
