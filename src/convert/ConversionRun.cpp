@@ -18,6 +18,7 @@
 #include "platform/WindowPointer.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLineEdit>
 #include <cmath>
 #include <optional>
@@ -184,14 +185,20 @@ private:
         }
     }
 
-    // Whether the file is the source of a row after this one, as the list is now. Asked
-    // only where an output name already holds a file.
-    bool isLaterSource(int row, const FileIdentity& file) const {
+    // Whether the file is the source of a row after this one. The rows' sources are looked
+    // up once, when first asked (only where an output name already holds a file), and again
+    // when the list's length changed: one look-up per row, not one per row and output.
+    bool isLaterSource(int row, const FileIdentity& file) {
         const int count = c_.jobs.JobCount();
-        for (int later = row + 1; later <= count; ++later)
-            if (FileIdentityOf(c_.jobs.JobPath(later)) == file)
-                return true;
-        return false;
+        if (!lastRowOfSource_ || sourcesLookedUp_ != count) {
+            lastRowOfSource_.emplace();
+            for (int position = 1; position <= count; ++position)
+                if (const std::optional<FileIdentity> source =
+                        FileIdentityOf(c_.jobs.JobPath(position)))
+                    lastRowOfSource_->insert(*source, position);
+            sourcesLookedUp_ = count;
+        }
+        return lastRowOfSource_->value(file, 0) > row;
     }
 
     RunOutcome start(const ProcessCommand& command) {
@@ -220,6 +227,8 @@ private:
     TranscoderFile transcoder_;
     QString transcoderProblem_;
     WrittenFiles written_;
+    std::optional<QHash<FileIdentity, int>> lastRowOfSource_;
+    int sourcesLookedUp_ = 0;
     // The row's source and output while the row is under way.
     std::optional<SourceFile> source_;
     std::optional<OutputFile> output_;

@@ -49,12 +49,37 @@ QByteArray TemporaryName() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray name(".quillmere-");
     for (int i = 0; i < 10; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof(kLetters) - 1))];
+        name +=
+            kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof(kLetters) - 1))];
     return name + kExtension;
 }
 
 std::optional<struct stat> StatusAt(const FolderPlace& place) {
     return FileStatus(FilePlace{place.folder.fd(), place.name}, Links::Keep);
+}
+
+// Gives the file open as to every extended attribute (the ACL among them) of the file held
+// open as from (O_PATH, read through its /proc name).
+void CopyAttributes(int from, int to, const char* fromName, const char* toName) {
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(from);
+    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    QByteArray names(size > 0 ? size : 0, Qt::Uninitialized);
+    const ssize_t listed =
+        size > 0 ? ::listxattr(path.constData(), names.data(), names.size()) : size;
+    if (listed < 0 && errno != ENOTSUP)
+        qCWarning(lcConvert, "Cannot list the attributes of %s: %s", fromName,
+                  std::strerror(errno));
+    for (const QByteArray& name : names.left(listed > 0 ? listed : 0).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        QByteArray value(length > 0 ? length : 0, Qt::Uninitialized);
+        if (length < 0 ||
+            ::getxattr(path.constData(), name.constData(), value.data(), value.size()) < 0 ||
+            ::fsetxattr(to, name.constData(), value.constData(), value.size(), 0) != 0)
+            qCWarning(lcConvert, "Cannot give %s the attribute %s of %s: %s", toName,
+                      name.constData(), fromName, std::strerror(errno));
+    }
 }
 
 } // namespace
@@ -190,25 +215,7 @@ void OutputFile::keepAttributesOf(const struct stat& existing) {
             ::close(held);
         return;
     }
-    const QByteArray path = "/proc/self/fd/" + QByteArray::number(held);
-    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
-    QByteArray names(size > 0 ? size : 0, Qt::Uninitialized);
-    const ssize_t listed =
-        size > 0 ? ::listxattr(path.constData(), names.data(), names.size()) : size;
-    if (listed < 0 && errno != ENOTSUP)
-        qCWarning(lcConvert, "Cannot list the attributes of %s: %s", qPrintable(kept),
-                  std::strerror(errno));
-    for (const QByteArray& name : names.left(listed > 0 ? listed : 0).split('\0')) {
-        if (name.isEmpty())
-            continue;
-        const ssize_t length = ::getxattr(path.constData(), name.constData(), nullptr, 0);
-        QByteArray value(length > 0 ? length : 0, Qt::Uninitialized);
-        if (length < 0 ||
-            ::getxattr(path.constData(), name.constData(), value.data(), value.size()) < 0 ||
-            ::fsetxattr(fd_, name.constData(), value.constData(), value.size(), 0) != 0)
-            qCWarning(lcConvert, "Cannot give %s the attribute %s of %s: %s", qPrintable(hidden),
-                      name.constData(), qPrintable(kept), std::strerror(errno));
-    }
+    CopyAttributes(held, fd_, qPrintable(kept), qPrintable(hidden));
     ::close(held);
 }
 
@@ -262,11 +269,11 @@ bool OutputFile::putInPlace() {
     const std::optional<struct stat> current = StatusAt(place_);
     if (current && (!before_ || FileIdentityOf(*current) != *before_))
         return false;
-    const int error = current ? (::renameat(folder, hiddenName_.constData(), folder,
-                                            place_.name.constData()) == 0
-                                     ? 0
-                                     : errno)
-                              : RenameWithoutReplacing(folder, hiddenName_, folder, place_.name);
+    const int error =
+        current ? (::renameat(folder, hiddenName_.constData(), folder, place_.name.constData()) == 0
+                       ? 0
+                       : errno)
+                : RenameWithoutReplacing(folder, hiddenName_, folder, place_.name);
     if (error == EEXIST)
         return false;
     if (error != 0)

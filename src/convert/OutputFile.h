@@ -18,7 +18,9 @@ public:
         const auto found = written_.constFind(file);
         return found == written_.cend() ? std::nullopt : std::optional<FileIdentity>(*found);
     }
-    void add(const FileIdentity& file, const FileIdentity& source) { written_.insert(file, source); }
+    void add(const FileIdentity& file, const FileIdentity& source) {
+        written_.insert(file, source);
+    }
 
 private:
     QHash<FileIdentity, FileIdentity> written_;

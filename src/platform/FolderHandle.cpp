@@ -83,7 +83,9 @@ QString RefusedLink::ownerName() const {
     struct passwd* found = nullptr;
     QByteArray buffer(16384, Qt::Uninitialized);
     if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QStringLiteral("user %1 (uid %2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(owner);
+        return QStringLiteral("user %1 (uid %2)")
+            .arg(QString::fromLocal8Bit(found->pw_name))
+            .arg(owner);
     return QStringLiteral("uid %1").arg(owner);
 }
 
@@ -98,77 +100,95 @@ bool MayFollowLink(const struct stat& folder, const struct stat& link) {
 
 namespace {
 
-// ReachPlace, where an empty name stands for the folder itself (a path of "/", or one that
-// ends in "..").
-// A relative path starts at the folder from, named fromPath in messages.
-FolderPlace Walk(int from, const QByteArray& fromPath, const QByteArray& path, LastLink last) {
-    if (path.isEmpty())
-        throw FailureFromErrno(ENOENT, QString());
-    const bool absolute = path.startsWith('/');
-    FolderHandle folder = OpenFolder(absolute ? AT_FDCWD : from, absolute ? "/" : ".");
-    // What has been walked so far, for messages.
-    QByteArray walked = absolute ? QByteArray() : fromPath;
-    if (!folder.isOpen())
-        throw FailureFromErrno(errno, Shown(absolute ? QByteArray("/") : walked));
-    QList<QByteArray> names = NamesOf(path);
-    if (names.isEmpty())
-        return {std::move(folder), QByteArray()};
-    int links = 0;
-    while (!names.isEmpty()) {
-        const QByteArray name = names.takeFirst();
-        const QByteArray here = walked + '/' + name;
-        const bool isLast = names.isEmpty();
-        if (name == "..") {
-            // The parent of the folder held, wherever it is now: as the system walks "..".
-            FolderHandle parent = OpenFolder(folder.fd(), "..");
-            if (!parent.isOpen())
-                throw FailureFromErrno(errno, Shown(here));
-            folder = std::move(parent);
-            walked = here;
-            if (isLast)
-                return {std::move(folder), QByteArray()};
-            continue;
+// One look-up of ReachPlace: the folder reached so far and the names still to go.
+class Walk {
+public:
+    // A relative path starts at the folder from, named fromPath in messages.
+    Walk(int from, const QByteArray& fromPath, const QByteArray& path, LastLink last)
+        : path_(path), last_(last) {
+        if (path.isEmpty())
+            throw FailureFromErrno(ENOENT, QString());
+        const bool absolute = path.startsWith('/');
+        folder_ = OpenFolder(absolute ? AT_FDCWD : from, absolute ? "/" : ".");
+        walked_ = absolute ? QByteArray() : fromPath;
+        if (!folder_.isOpen())
+            throw FailureFromErrno(errno, Shown(absolute ? QByteArray("/") : walked_));
+        names_ = NamesOf(path);
+    }
+
+    // The place at the end; an empty name stands for the folder itself (a path of "/", or
+    // one that ends in "..").
+    FolderPlace run() {
+        while (!names_.isEmpty()) {
+            const QByteArray name = names_.takeFirst();
+            if (name == "..")
+                enter("..");
+            else if (const std::optional<QByteArray> last = step(name))
+                return {std::move(folder_), *last};
         }
+        return {std::move(folder_), QByteArray()};
+    }
+
+private:
+    // One name: a folder entered, a link followed; the name itself when the walk ends there.
+    std::optional<QByteArray> step(const QByteArray& name) {
+        const QByteArray here = walked_ + '/' + name;
+        const bool isLast = names_.isEmpty();
         if (name.size() > NAME_MAX)
             throw FailureFromErrno(ENAMETOOLONG, Shown(here));
         struct stat info {};
-        if (::fstatat(folder.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder_.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (isLast && errno == ENOENT)
-                return {std::move(folder), name};
+                return name;
             throw FailureFromErrno(errno, Shown(here));
         }
-        if (S_ISLNK(info.st_mode) && (!isLast || last == LastLink::Follow)) {
-            if (++links > kMaxLinks)
-                throw FailureFromErrno(ELOOP, Shown(path));
-            const std::optional<struct stat> holder = folder.status();
-            if (!holder)
-                throw FailureFromErrno(errno, Shown(walked));
-            if (!MayFollowLink(*holder, info))
-                throw RefusedLink{Shown(here), info.st_uid};
-            // The target stays bytes: a name that is no valid text still names that file.
-            const QByteArray target = ReadLink(folder.fd(), name, here);
-            names = NamesOf(target) + names;
-            if (target.startsWith('/')) {
-                folder = OpenFolder(AT_FDCWD, "/");
-                walked.clear();
-            }
-            if (names.isEmpty())
-                return {std::move(folder), QByteArray()};
-            continue;
+        if (S_ISLNK(info.st_mode) && (!isLast || last_ == LastLink::Follow)) {
+            follow(name, info, here);
+            return std::nullopt;
         }
         if (isLast)
-            return {std::move(folder), name};
+            return name;
         if (!S_ISDIR(info.st_mode))
             throw FailureFromErrno(ENOTDIR, Shown(here));
-        // O_NOFOLLOW: a folder swapped for a link since the look-up is not entered.
-        FolderHandle next = OpenFolder(folder.fd(), name.constData());
+        enter(name);
+        return std::nullopt;
+    }
+
+    // O_NOFOLLOW: a folder swapped for a link since the look-up is not entered. ".." is the
+    // parent of the folder held, wherever it is now, as the system walks it.
+    void enter(const QByteArray& name) {
+        const QByteArray here = walked_ + '/' + name;
+        FolderHandle next = OpenFolder(folder_.fd(), name.constData());
         if (!next.isOpen())
             throw FailureFromErrno(errno, Shown(here));
-        folder = std::move(next);
-        walked = here;
+        folder_ = std::move(next);
+        walked_ = here;
     }
-    throw FailureFromErrno(ENOENT, Shown(path));
-}
+
+    void follow(const QByteArray& name, const struct stat& link, const QByteArray& here) {
+        if (++links_ > kMaxLinks)
+            throw FailureFromErrno(ELOOP, Shown(path_));
+        const std::optional<struct stat> holder = folder_.status();
+        if (!holder)
+            throw FailureFromErrno(errno, Shown(walked_));
+        if (!MayFollowLink(*holder, link))
+            throw RefusedLink{Shown(here), link.st_uid};
+        // The target stays bytes: a name that is no valid text still names that file.
+        const QByteArray target = ReadLink(folder_.fd(), name, here);
+        names_ = NamesOf(target) + names_;
+        if (target.startsWith('/')) {
+            folder_ = OpenFolder(AT_FDCWD, "/");
+            walked_.clear();
+        }
+    }
+
+    const QByteArray& path_;
+    LastLink last_;
+    FolderHandle folder_;
+    QByteArray walked_;
+    QList<QByteArray> names_;
+    int links_ = 0;
+};
 
 } // namespace
 
@@ -176,16 +196,16 @@ FolderPlace ReachPlace(const QByteArray& path, LastLink last) {
     return ReachPlace(FolderHandle(), ".", path, last);
 }
 
-FolderPlace ReachPlace(const FolderHandle& from, const QByteArray& fromPath,
-                       const QByteArray& path, LastLink last) {
-    FolderPlace place = Walk(from.isOpen() ? from.fd() : AT_FDCWD, fromPath, path, last);
+FolderPlace ReachPlace(const FolderHandle& from, const QByteArray& fromPath, const QByteArray& path,
+                       LastLink last) {
+    FolderPlace place = Walk(from.isOpen() ? from.fd() : AT_FDCWD, fromPath, path, last).run();
     if (place.name.isEmpty())
         throw FailureFromErrno(EISDIR, Shown(path));
     return place;
 }
 
 FolderHandle ReachFolder(const QByteArray& path) {
-    FolderPlace place = Walk(AT_FDCWD, ".", path, LastLink::Follow);
+    FolderPlace place = Walk(AT_FDCWD, ".", path, LastLink::Follow).run();
     if (place.name.isEmpty())
         return std::move(place.folder);
     FolderHandle folder = OpenFolder(place.folder.fd(), place.name.constData());

@@ -63,8 +63,8 @@ FolderPlace ReachPlace(const QByteArray& path, LastLink last);
 
 // ReachPlace for a path relative to a folder held open; fromPath names that folder in
 // messages.
-FolderPlace ReachPlace(const FolderHandle& from, const QByteArray& fromPath,
-                       const QByteArray& path, LastLink last);
+FolderPlace ReachPlace(const FolderHandle& from, const QByteArray& fromPath, const QByteArray& path,
+                       LastLink last);
 
 // Reaches the folder that the path names (every link on the way under the rule).
 FolderHandle ReachFolder(const QByteArray& path);

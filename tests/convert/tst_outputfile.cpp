@@ -24,8 +24,8 @@ QByteArray Content(const QString& path) {
 
 // The one hidden file of the program's in the folder; empty when there is none or more.
 QString HiddenFileIn(const QString& folder) {
-    const QStringList names = QDir(folder).entryList({u".quillmere-*.mp3"_s},
-                                                     QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(folder).entryList(
+        {u".quillmere-*.mp3"_s}, QDir::AllEntries | QDir::Hidden | QDir::System);
     return names.size() == 1 ? folder + u"/"_s + names[0] : QString();
 }
 
@@ -140,8 +140,8 @@ void OutputFileTest::takingANameNeverReplaces_data() {
             how == NoReplace::Rename ? "no-replace rename" : "file system without it: link";
         QTest::addRow("%s, free name", way) << how << Target::Free << 0;
         QTest::addRow("%s, a file there", way) << how << Target::RegularFile << int(EEXIST);
-        QTest::addRow("%s, a link to nowhere there", way) << how << Target::LinkToNowhere
-                                                          << int(EEXIST);
+        QTest::addRow("%s, a link to nowhere there", way)
+            << how << Target::LinkToNowhere << int(EEXIST);
         QTest::addRow("%s, a folder there", way) << how << Target::Folder << int(EEXIST);
     }
 }

@@ -73,8 +73,11 @@ QByteArray AccessAcl() {
         quint16 permissions;
         quint32 id;
     };
-    const Entry entries[] = {{0x01, 6, 0xffffffffu}, {0x02, 4, 64001},   {0x04, 4, 0xffffffffu},
-                             {0x10, 4, 0xffffffffu}, {0x20, 0, 0xffffffffu}};
+    const Entry entries[] = {{0x01, 6, 0xffffffffu},
+                             {0x02, 4, 64001},
+                             {0x04, 4, 0xffffffffu},
+                             {0x10, 4, 0xffffffffu},
+                             {0x20, 0, 0xffffffffu}};
     QByteArray acl;
     const quint32 version = 2;
     acl.append(reinterpret_cast<const char*>(&version), sizeof version);
@@ -155,8 +158,7 @@ void OutputPlacementTest::whatAppearsMeanwhileIsKept_data() {
     QTest::newRow("no file, none made meanwhile") << false << Meanwhile::Nothing << u"clip.mp3"_s;
     QTest::newRow("no file, another program makes one meanwhile")
         << false << Meanwhile::AnotherProgramMakesIt << u"clip (2).mp3"_s;
-    QTest::newRow("an older file, left as it was")
-        << true << Meanwhile::Nothing << u"clip.mp3"_s;
+    QTest::newRow("an older file, left as it was") << true << Meanwhile::Nothing << u"clip.mp3"_s;
     QTest::newRow("an older file, another program puts its own in its place")
         << true << Meanwhile::AnotherProgramReplacesIt << u"clip (2).mp3"_s;
     QTest::newRow("an older file, the user removes it")
@@ -216,8 +218,7 @@ void OutputPlacementTest::sourceOfALaterRowKeepsItsContent_data() {
     QTest::addColumn<QStringList>("failed");
     QTest::newRow("a.flv beside a.mp3, results beside their sources")
         << QStringList{u"src/a.flv"_s, u"src/a.mp3"_s} << false << QString() << QString()
-        << QStringList{u"src/a (2).mp3"_s} << QList<double>{1.0}
-        << QStringList{u"src/a.mp3"_s};
+        << QStringList{u"src/a (2).mp3"_s} << QList<double>{1.0} << QStringList{u"src/a.mp3"_s};
     QTest::newRow("an output name linked to a later row's source")
         << QStringList{u"one/a.flv"_s, u"two/b.mp3"_s} << true << u"out/a.mp3"_s
         << u"../two/b.mp3"_s << QStringList{u"out/a (2).mp3"_s, u"out/b.mp3"_s}
@@ -309,8 +310,7 @@ void OutputPlacementTest::numberedNamesFit_data() {
     // numbered, within the 255 bytes a name may have, cut at a whole character.
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("numbered");
-    QTest::newRow("251 plain letters")
-        << QString(251, u'n') << QString(247, u'n') + u" (2).mp3"_s;
+    QTest::newRow("251 plain letters") << QString(251, u'n') << QString(247, u'n') + u" (2).mp3"_s;
     QTest::newRow("125 letters of two bytes")
         << QString(125, u'\u00e9') << QString(123, u'\u00e9') + u" (2).mp3"_s;
     QTest::newRow("83 signs of three bytes")
@@ -422,10 +422,10 @@ void OutputPlacementTest::linkTargetsStayBytes_data() {
     QTest::addColumn<QByteArray>("linkName");
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QString>("outputFolder");
-    QTest::newRow("a link at the output name") << QByteArray("out/clip.mp3")
-                                               << QByteArray("r\xe9sultat.mp3") << u"out"_s;
-    QTest::newRow("the output folder a link") << QByteArray("link") << QByteArray("out/d\xe9j\xe0")
-                                              << u"link"_s;
+    QTest::newRow("a link at the output name")
+        << QByteArray("out/clip.mp3") << QByteArray("r\xe9sultat.mp3") << u"out"_s;
+    QTest::newRow("the output folder a link")
+        << QByteArray("link") << QByteArray("out/d\xe9j\xe0") << u"link"_s;
 }
 
 void OutputPlacementTest::linkTargetsStayBytes() {

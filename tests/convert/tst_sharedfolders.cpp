@@ -241,8 +241,9 @@ void SharedFoldersTest::linkAtTheOutputPath() {
         QCOMPARE(Fixtures::AudioCodec(notes), u"mp3"_s);
     } else {
         QVERIFY2(shown.startsWith(u"Failed to convert "_s + source + u".\nThe output path "_s +
-                                  link + u" is a symbolic link of another user, uid %1, in a "
-                                         "folder that others can write to"_s.arg(linkOwner)),
+                                  link +
+                                  u" is a symbolic link of another user, uid %1, in a "
+                                  "folder that others can write to"_s.arg(linkOwner)),
                  qPrintable(shown));
         QVERIFY(shown.endsWith(u"---\nDone.\n"_s));
         QCOMPARE(Content(notes), QByteArray("the user's private notes"));
@@ -377,11 +378,12 @@ void SharedFoldersTest::hiddenOutputSwappedForALink() {
     // row fails, nothing is put at the result's name, and the link under the hidden file's
     // name is not the program's to remove.
     QCOMPARE(Content(victim), QByteArray("the user's private notes"));
-    QCOMPARE(run.dialogs.messages(), QStringList({u"Failed to convert "_s + source + u"."_s,
-                                                  u"Done."_s}));
+    QCOMPARE(run.dialogs.messages(),
+             QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
     QVERIFY2(run.dialogs.shown[0].details.contains(u"was replaced or removed"_s),
              qPrintable(run.dialogs.shown[0].details));
-    QVERIFY(!QFileInfo::exists(team + u"/clip.mp3"_s) && !QFileInfo(team + u"/clip.mp3"_s).isSymLink());
+    QVERIFY(!QFileInfo::exists(team + u"/clip.mp3"_s) &&
+            !QFileInfo(team + u"/clip.mp3"_s).isSymLink());
     const QStringList left = Fixtures::FolderEntries(team);
     QCOMPARE(left.size(), 2);
     QCOMPARE(QFileInfo(team + u"/"_s + left[0]).symLinkTarget(), victim);
