@@ -225,10 +225,35 @@ OutputState OutputFile::state() const {
     if (fd_ < 0 || ::fstat(fd_, &written) != 0)
         return state;
     state.file = written;
-    const std::optional<struct stat> named =
-        FileStatus(FilePlace{place_.folder.fd(), hiddenName_}, Links::Keep);
-    state.stillNamed = named && FileIdentityOf(*named) == FileIdentityOf(written);
+    state.stillNamed = holdsResult(hiddenName_);
     return state;
+}
+
+bool OutputFile::holdsResult(const QByteArray& name) const {
+    struct stat written {};
+    if (fd_ < 0 || ::fstat(fd_, &written) != 0)
+        return false;
+    const std::optional<struct stat> named =
+        FileStatus(FilePlace{place_.folder.fd(), name}, Links::Keep);
+    return named && FileIdentityOf(*named) == FileIdentityOf(written);
+}
+
+Failure OutputFile::replacedOrRemoved() const {
+    return OutputFailure(QStringLiteral("The transcoder's output %1 was replaced or removed.")
+                             .arg(shown(hiddenName_)));
+}
+
+void OutputFile::checkTaken(const QByteArray& name) {
+    if (holdsResult(name))
+        return;
+    // Somebody put a file of theirs under the hidden name after the last look: it goes back
+    // there, and the result was not kept.
+    const int folder = place_.folder.fd();
+    const int error = RenameWithoutReplacing(folder, name, folder, hiddenName_);
+    if (error != 0)
+        qCWarning(lcConvert, "Cannot move %s back to %s: %s", qPrintable(shown(name)),
+                  qPrintable(shown(hiddenName_)), std::strerror(error));
+    throw replacedOrRemoved();
 }
 
 void OutputFile::checkFolderStillThere() const {
@@ -251,8 +276,7 @@ void OutputFile::checkFolderStillThere() const {
 FileIdentity OutputFile::commit() {
     const OutputState now = state();
     if (!now.file || !now.stillNamed)
-        throw OutputFailure(QStringLiteral("The transcoder's output %1 was replaced or removed.")
-                                .arg(shown(hiddenName_)));
+        throw replacedOrRemoved();
     checkFolderStillThere();
     if (numbered_ || !putInPlace())
         putUnderFreeNumber();
@@ -265,21 +289,63 @@ FileIdentity OutputFile::commit() {
 // False when the output name holds another file than when the row began: that file is not
 // the row's to replace.
 bool OutputFile::putInPlace() {
-    const int folder = place_.folder.fd();
     const std::optional<struct stat> current = StatusAt(place_);
     if (current && (!before_ || FileIdentityOf(*current) != *before_))
         return false;
-    const int error =
-        current ? (::renameat(folder, hiddenName_.constData(), folder, place_.name.constData()) == 0
-                       ? 0
-                       : errno)
-                : RenameWithoutReplacing(folder, hiddenName_, folder, place_.name);
+    return current ? replaceEarlierFile() : takeFreeName();
+}
+
+// False when the name is taken by then.
+bool OutputFile::takeFreeName() {
+    const int folder = place_.folder.fd();
+    const int error = RenameWithoutReplacing(folder, hiddenName_, folder, place_.name);
     if (error == EEXIST)
         return false;
     if (error != 0)
         throw OutputFailure(QStringLiteral("The result cannot be put in place at %1: %2")
                                 .arg(shown(place_.name), SystemError(error)));
+    checkTaken(place_.name);
     return true;
+}
+
+// The two names exchange their files: the file now under the hidden name is removed only
+// when it is the one that was there when the row began and the result went under the output
+// name; otherwise both go back, and a name that changed meanwhile gives a numbered result.
+bool OutputFile::replaceEarlierFile() {
+    const int folder = place_.folder.fd();
+    const char* hidden = hiddenName_.constData();
+    const char* name = place_.name.constData();
+    if (::renameat2(folder, hidden, folder, name, RENAME_EXCHANGE) != 0) {
+        const int exchangeError = errno;
+        // The file at the name was removed meanwhile: nothing to replace.
+        if (exchangeError == ENOENT && holdsResult(hiddenName_))
+            return takeFreeName();
+        // A file system without the exchange: a plain rename.
+        const int error = exchangeError == EINVAL || exchangeError == ENOSYS
+                              ? (::renameat(folder, hidden, folder, name) == 0 ? 0 : errno)
+                              : exchangeError;
+        if (error != 0)
+            throw OutputFailure(QStringLiteral("The result cannot be put in place at %1: %2")
+                                    .arg(shown(place_.name), SystemError(error)));
+        checkTaken(place_.name);
+        return true;
+    }
+    const bool placed = holdsResult(place_.name);
+    const std::optional<struct stat> displaced =
+        FileStatus(FilePlace{folder, hiddenName_}, Links::Keep);
+    if (placed && displaced && FileIdentityOf(*displaced) == *before_) {
+        if (::unlinkat(folder, hidden, 0) != 0)
+            qCWarning(lcConvert, "Cannot remove the replaced file, now %s: %s",
+                      qPrintable(shown(hiddenName_)), std::strerror(errno));
+        return true;
+    }
+    if (::renameat2(folder, hidden, folder, name, RENAME_EXCHANGE) != 0)
+        qCWarning(lcConvert, "Cannot give %s and %s their files back: %s",
+                  qPrintable(shown(hiddenName_)), qPrintable(shown(place_.name)),
+                  std::strerror(errno));
+    if (!placed)
+        throw replacedOrRemoved();
+    return false;
 }
 
 void OutputFile::putUnderFreeNumber() {
@@ -288,6 +354,7 @@ void OutputFile::putUnderFreeNumber() {
         const QByteArray name = NumberedName(place_.name, number);
         const int error = RenameWithoutReplacing(folder, hiddenName_, folder, name);
         if (error == 0) {
+            checkTaken(name);
             place_.name = name;
             return;
         }

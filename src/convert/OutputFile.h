@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Failure.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderHandle.h"
 
@@ -99,7 +100,14 @@ private:
     void keepAttributesOf(const struct stat& existing);
     void checkFolderStillThere() const;
     bool putInPlace();
+    bool replaceEarlierFile();
+    bool takeFreeName();
     void putUnderFreeNumber();
+    // Whether the name in the held folder leads to the file made for the transcoder.
+    bool holdsResult(const QByteArray& name) const;
+    // Throws unless the name, just taken by a rename of the hidden name, holds the result.
+    void checkTaken(const QByteArray& name);
+    Failure replacedOrRemoved() const;
     QString shown(const QByteArray& name) const;
 
     QString outputPath_;
