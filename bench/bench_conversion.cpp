@@ -13,6 +13,7 @@
 #include "convert/TranscoderCommand.h"
 #include "convert/TranscoderFile.h"
 #include "joblist/JobListModel.h"
+#include "platform/FolderHandle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,11 +148,14 @@ Timing RunPlainLoop(const QString& transcoder, const QStringList& sources,
     const QByteArray program = QFile::encodeName(transcoder);
     return Measure([&] {
         for (const QString& source : sources) {
-            // The files opened here and inherited, as the run hands them over.
-            const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY);
-            const QString output = outputFolder + QLatin1Char('/') + OutputFileName(source);
-            const int out =
-                ::open(QFile::encodeName(output).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+            // The files opened here and inherited, as the run hands them over, reached as a
+            // row reaches them: one name at a time, the output folder again at the end.
+            const FolderPlace from = ReachPlace(QFile::encodeName(source), LastLink::Follow);
+            const int in = ::openat(from.folder.fd(), from.name.constData(), O_RDONLY);
+            const QByteArray folder = QFile::encodeName(outputFolder);
+            const FolderHandle to = ReachFolder(folder);
+            const int out = ::openat(to.fd(), QFile::encodeName(OutputFileName(source)).constData(),
+                                     O_RDWR | O_CREAT | O_TRUNC, 0644);
             // The same link to the open source beside the transcoder, as a run makes it.
             const SourceLink input(QFileInfo(transcoder).path(), source, in);
             const ProcessCommand command = TranscoderCommand(transcoder, input.path(), in, out);
@@ -162,6 +166,7 @@ Timing RunPlainLoop(const QString& transcoder, const QStringList& sources,
                 std::fprintf(stderr, "The transcoder failed on %s\n", qPrintable(source));
             ::close(in);
             ::close(out);
+            ReachFolder(folder);
         }
     });
 }

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <cmath>
 #include <optional>
@@ -118,7 +119,7 @@ private:
         QString why;
         steps_.run(158, [&] {
             try {
-                prepareRow(source, outputPath, transcoderPath);
+                prepareRow(i, source, outputPath, transcoderPath);
             } catch (const Failure& failure) {
                 why = failure.description();
             }
@@ -145,7 +146,7 @@ private:
 
     // Opens and checks what a row reads and makes its hidden output; throws a failure that
     // says why the row cannot be converted.
-    void prepareRow(const QString& source, const QString& outputPath,
+    void prepareRow(int row, const QString& source, const QString& outputPath,
                     const QString& transcoderPath) {
         if (source.isEmpty())
             throw RowFailure(QStringLiteral("The row could not be read."));
@@ -155,7 +156,8 @@ private:
         if (transcoderPath.isEmpty())
             throw RowFailure(QStringLiteral("The transcoder could not be made ready: %1")
                                  .arg(transcoderProblem_));
-        output_.emplace(outputPath, source_->identity(), written_);
+        output_.emplace(outputPath, source_->identity(), written_,
+                        [this, row](const FileIdentity& file) { return isLaterSource(row, file); });
     }
 
     // Runs the row's transcoder and puts its result in place; else says why not.
@@ -177,12 +179,28 @@ private:
         if (!why.isEmpty())
             return false;
         try {
-            written_.add(output_->commit());
+            written_.add(output_->commit(), source_->identity());
             return true;
         } catch (const Failure& failure) {
             why = failure.description();
             return false;
         }
+    }
+
+    // Whether the file is the source of a row after this one. The rows' sources are looked
+    // up once, when first asked (only where an output name already holds a file), and again
+    // when the list's length changed: one look-up per row, not one per row and output.
+    bool isLaterSource(int row, const FileIdentity& file) {
+        const int count = c_.jobs.JobCount();
+        if (!lastRowOfSource_ || sourcesLookedUp_ != count) {
+            lastRowOfSource_.emplace();
+            for (int position = 1; position <= count; ++position)
+                if (const std::optional<FileIdentity> source =
+                        FileIdentityOf(c_.jobs.JobPath(position)))
+                    lastRowOfSource_->insert(*source, position);
+            sourcesLookedUp_ = count;
+        }
+        return lastRowOfSource_->value(file, 0) > row;
     }
 
     RunOutcome start(const ProcessCommand& command) {
@@ -213,6 +231,8 @@ private:
     TranscoderFile transcoder_;
     QString transcoderProblem_;
     WrittenFiles written_;
+    std::optional<QHash<FileIdentity, int>> lastRowOfSource_;
+    int sourcesLookedUp_ = 0;
     // The row's source and output while the row is under way.
     std::optional<SourceFile> source_;
     std::optional<OutputFile> output_;

@@ -1,22 +1,34 @@
 #pragma once
 
+#include "platform/Failure.h"
 #include "platform/FileIdentity.h"
+#include "platform/FolderHandle.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
-// The files that the rows of one run have written, so that no row writes over an earlier
-// row's result.
+// The files that the rows of one run have written, each with the source it was made from,
+// so that no row writes over an earlier row's result of another source.
 class WrittenFiles {
 public:
-    bool contains(const FileIdentity& file) const { return written_.contains(file); }
-    void add(const FileIdentity& file) { written_.insert(file); }
+    // The source that this run wrote the file from; nothing when the run did not write it.
+    std::optional<FileIdentity> sourceOf(const FileIdentity& file) const {
+        const auto found = written_.constFind(file);
+        return found == written_.cend() ? std::nullopt : std::optional<FileIdentity>(*found);
+    }
+    void add(const FileIdentity& file, const FileIdentity& source) {
+        written_.insert(file, source);
+    }
 
 private:
-    QSet<FileIdentity> written_;
+    QHash<FileIdentity, FileIdentity> written_;
 };
+
+// Whether a file is the source of a row still to come in the run.
+using LaterSource = std::function<bool(const FileIdentity&)>;
 
 // What the transcoder left in a row's output file.
 struct OutputState {
@@ -26,55 +38,87 @@ struct OutputState {
     bool stillNamed = false;
 };
 
-// A row's result on its way to the output path. The transcoder writes into a new hidden
-// file that this creates exclusively beside the file that the output path names, and gets
-// it as an open file, so that no name is opened twice. Only a finished result is renamed
-// over the output path: an older file there stays as it was until then, and a row that fails
-// leaves nothing behind.
+// How a name is taken without replacing what is there: renameat2 with RENAME_NOREPLACE, or,
+// on a file system without it, a new hard link (which fails where the name is taken) and
+// the old name removed.
+enum class NoReplace { Rename, LinkThenUnlink };
+
+// Renames from (in fromFolder) to to (in toFolder) unless to exists, whatever it is, links
+// included. 0, or the errno. With NoReplace::Rename a file system that lacks the flag gets
+// the link and unlink.
+int RenameWithoutReplacing(int fromFolder, const QByteArray& from, int toFolder,
+                           const QByteArray& to, NoReplace how = NoReplace::Rename);
+
+// The numbered name "BASE (N).mp3" of an output name "BASE.mp3", with as many whole
+// characters of BASE as fit in the file-name limit.
+QByteArray NumberedName(const QByteArray& name, int number);
+
+// A row's result on its way to the output path. The output folder is reached once, one
+// name at a time under the link rule (FolderHandle), and held open: the hidden file is
+// created in it exclusively, checked, renamed and removed only relative to it, so that no
+// file outside the folder reached at the row's start changes, whatever is renamed or linked
+// meanwhile. The transcoder gets the hidden file open. Only a finished result is put in
+// place: an older file there stays as it was until then, and a row that fails leaves
+// nothing behind.
 //
-// Where the output path names a file that this run has already written, the result is named
-// "NAME (2).mp3", "NAME (3).mp3" ... beside it instead. A numbered name is the program's own
-// invention: it is only ever created, never put over an existing file, whoever made that.
-//
-// A symbolic link at the output path is followed only where the system would follow it in
-// a shared folder: the link is the user's, or its owner also owns the folder, or nobody else
-// may write into the folder. A link that another user may have planted fails the row.
+// What the result replaces is decided at the rename, by file identity: the file that was at
+// the output name when the row began, as long as that very file is still there. A name that
+// holds another file by then (made meanwhile by another window or program), a file this run
+// wrote from another source, and the source of a row still to come are never replaced: the
+// result takes the first free numbered name "NAME (2).mp3", "NAME (3).mp3" ... beside it. A
+// numbered name is the program's own invention: it is only ever created, never put over an
+// existing file, whoever made that.
 class OutputFile {
 public:
-    // Checks the output path and creates the hidden file. Throws a failure that says why
-    // when the output path is a link that is not followed, names the source itself (the
-    // transcoder would write over its own input), exists and is not a regular file (a
-    // folder, a named pipe, a device), is write-protected, or its folder takes no new file.
-    OutputFile(const QString& outputPath, const FileIdentity& source, const WrittenFiles& written);
+    // Reaches the output folder and creates the hidden file. Throws a failure that says why
+    // when a link on the way is refused, the output names the source itself (the transcoder
+    // would write over its own input), exists and is not a regular file (a folder, a named
+    // pipe, a device), is write-protected, or its folder takes no new file.
+    OutputFile(const QString& outputPath, const FileIdentity& source, const WrittenFiles& written,
+               const LaterSource& laterSource);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     // The open hidden file, for the transcoder to inherit and write.
     int descriptor() const { return fd_; }
-    // The hidden file's path, while it exists.
-    const QString& temporaryPath() const { return temporaryPath_; }
-    // The file that the result replaces, or the name the numbers are made from.
-    const QString& target() const { return target_; }
 
     OutputState state() const;
 
-    // Puts the result in place under the output path, or under the first free numbered
-    // name. Throws a failure that says why when it cannot. Returns the identity of the file
-    // now in place.
+    // Puts the result in place under the output name, or under the first free numbered
+    // name. Throws a failure that says why when it cannot, or when the output folder was
+    // moved away from its path during the row. Returns the identity of the file now in
+    // place.
     FileIdentity commit();
 
-    // Removes the hidden file, unless commit() has put it in place or somebody else's file
-    // has taken its name.
+    // Removes the hidden file, wherever its folder is now, unless commit() has put it in
+    // place or somebody else's file has taken its name.
     void discard();
 
 private:
-    void createHiddenFile(const QString& folder);
-    void putInPlace();
+    void createHiddenFile();
+    void keepAttributesOf(const struct stat& existing);
+    void checkFolderStillThere() const;
+    bool putInPlace();
+    bool replaceEarlierFile();
+    bool takeFreeName();
     void putUnderFreeNumber();
+    // Whether the name in the held folder leads to the file made for the transcoder.
+    bool holdsResult(const QByteArray& name) const;
+    // Throws unless the name, just taken by a rename of the hidden name, holds the result.
+    void checkTaken(const QByteArray& name);
+    Failure replacedOrRemoved() const;
+    QString shown(const QByteArray& name) const;
 
-    QString target_;
+    QString outputPath_;
+    // The output path's own folder, and its identity when the row began.
+    QByteArray chosenFolder_;
+    FileIdentity chosenIdentity_;
+    // Where the hidden file is and the result goes; numbered names go beside name_.
+    FolderPlace place_;
+    // The file at name_ when the row began; nothing when there was none.
+    std::optional<FileIdentity> before_;
     bool numbered_ = false;
-    QString temporaryPath_;
+    QByteArray hiddenName_;
     int fd_ = -1;
 };

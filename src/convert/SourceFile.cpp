@@ -2,7 +2,9 @@
 
 #include "platform/Failure.h"
 #include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -10,9 +12,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+Failure RefusedSourceLink(const QString& path, const RefusedLink& link) {
+    const QString why =
+        QDir::cleanPath(link.path) == QDir::cleanPath(path)
+            ? QStringLiteral("The source %1 is a symbolic link of another user, %2, in a folder "
+                             "that others can write to")
+                  .arg(path, link.ownerName())
+            : QStringLiteral("The source %1 goes through %2, a symbolic link of another user, "
+                             "%3, in a folder that others can write to")
+                  .arg(path, link.path, link.ownerName());
+    return Failure(FailureNumber::PermissionDenied,
+                   why + QStringLiteral("; it was not followed, and nothing was read."));
+}
+
+// Opens the file that the path names, every link on the way under the link rule; -1 with
+// errno set when the last open fails, a failure that says why when the way to it does.
+int OpenSource(const QString& path) {
+    FolderPlace place;
+    try {
+        place = ReachPlace(QFile::encodeName(path), LastLink::Follow);
+    } catch (const RefusedLink& link) {
+        throw RefusedSourceLink(path, link);
+    } catch (const Failure& failure) {
+        throw Failure(failure.number() == FailureNumber::PathNotFound
+                          ? FailureNumber::FileNotFound
+                          : FailureNumber::PathFileAccessError,
+                      QStringLiteral("The source file %1 cannot be read: %2")
+                          .arg(path, failure.description()));
+    }
+    // Not blocking: opening a named pipe for reading would wait for a writer. O_NOFOLLOW: a
+    // link put there since the walk is not followed.
+    return ::openat(place.folder.fd(), place.name.constData(),
+                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+}
+
+} // namespace
+
 SourceFile::SourceFile(const QString& path) {
-    // Not blocking: opening a named pipe for reading would wait for a writer.
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd_ = OpenSource(path);
     struct stat info {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
         const int error = errno;

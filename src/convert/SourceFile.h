@@ -9,9 +9,10 @@
 // read, and a named pipe never makes a run wait.
 class SourceFile {
 public:
-    // Opens the path without blocking and throws a failure that says why unless what it
-    // opened is a regular file (links followed): a missing file, a folder, a named pipe or a
-    // device are never handed to the transcoder.
+    // Opens the path without blocking, one name at a time under the link rule
+    // (FolderHandle), and throws a failure that says why unless what it opened is a regular
+    // file: a missing file, a folder, a named pipe, a device and another user's link in a
+    // folder that others can write to are never handed to the transcoder.
     explicit SourceFile(const QString& path);
     ~SourceFile();
     SourceFile(const SourceFile&) = delete;

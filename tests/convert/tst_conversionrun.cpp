@@ -588,7 +588,7 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult_data() {
         << QStringList{u"src/a.mp3=1"_s, u"src/a (2).mp3=2"_s} << QStringList{};
     QTest::newRow("one row added twice, once through a folder link")
         << QStringList{u"src/clip.flv=1"_s, u"link/clip.flv=1"_s} << QStringList{u"link=src"_s}
-        << false << QStringList{u"src/clip.mp3=1"_s, u"src/clip (2).mp3=1"_s} << QStringList{};
+        << false << QStringList{u"src/clip.mp3=1"_s} << QStringList{};
     QTest::newRow("three rows, one name already numbered")
         << QStringList{u"one/clip.flv=1"_s, u"two/clip (2).flv=2"_s, u"three/clip.flv=3"_s}
         << QStringList{} << true
@@ -640,6 +640,19 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
             QCOMPARE(Content(work->filePath(path)), QByteArray("the user's own file"));
         if (run == 2)
             break;
+        // Each folder holds the expected results and what was there before, nothing more.
+        QHash<QString, QStringList> expected;
+        for (const QStringList& names : {results, kept, links})
+            for (const QString& name : names)
+                expected[QFileInfo(work->filePath(name.section(u'=', 0, 0))).path()]
+                    << QFileInfo(name.section(u'=', 0, 0)).fileName();
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            QStringList mp3s = Fixtures::FolderEntries(it.key()).filter(u".mp3"_s);
+            QStringList names = it.value().filter(u".mp3"_s);
+            mp3s.sort();
+            names.sort();
+            QCOMPARE(mp3s, names);
+        }
         for (const QString& result : results) {
             const QString path = work->filePath(result.section(u'=', 0, 0));
             const double seconds = result.section(u'=', 1).toDouble();

@@ -26,6 +26,8 @@ namespace {
 // Two unprivileged users: the one who converts, and another one of a shared folder.
 constexpr uid_t kUser = 64001;
 constexpr uid_t kOtherUser = 64002;
+// A group that both belong to where a test says so.
+constexpr gid_t kTeamGroup = 64100;
 
 QByteArray Content(const QString& path) {
     QFile file(path);
@@ -108,13 +110,55 @@ private slots:
     void convertAsUser();
     void linkAtTheOutputPath_data();
     void linkAtTheOutputPath();
+    void linkOnTheWayToTheOutputFolder_data();
+    void linkOnTheWayToTheOutputFolder();
+    void linkAtTheSource_data();
+    void linkAtTheSource();
     void hiddenOutputSwappedForALink();
     void sourceSwappedForAPipe();
     void sourceSwappedRightAfterTheCheck();
 
 private:
+    // Converts the rows into the folder as the user (with the extra group, if any), in a
+    // program of its own; shown gets the messages and their details.
+    bool convertAsUser(const QStringList& rows, const QString& out, const QString& group,
+                       QString& shown);
+
     std::unique_ptr<QTemporaryDir> work;
 };
+
+bool SharedFoldersTest::convertAsUser(const QStringList& rows, const QString& out,
+                                      const QString& group, QString& shown) {
+    // A place of the user's own for the program's temporary folders.
+    const QString temp = work->filePath(u"temp"_s);
+    QDir().mkpath(temp);
+    if (::chown(Native(temp).constData(), kUser, kUser) != 0)
+        return false;
+    const QString report = temp + u"/report"_s;
+    QFile::remove(report);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUILLMERE_SHARED_ROWS"_s, rows.join(u'\n'));
+    environment.insert(u"QUILLMERE_SHARED_OUT"_s, out);
+    environment.insert(u"QUILLMERE_SHARED_REPORT"_s, report);
+    environment.insert(u"TMPDIR"_s, temp);
+    environment.insert(u"HOME"_s, temp);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(u"setpriv"_s,
+                  {u"--reuid=%1"_s.arg(kUser), u"--regid=%1"_s.arg(kUser),
+                   group.isEmpty() ? u"--clear-groups"_s : u"--groups=%1"_s.arg(group),
+                   QCoreApplication::applicationFilePath(), u"convertAsUser"_s});
+    const bool finished = program.waitForFinished(120000);
+    const QByteArray output = program.readAll();
+    if (!finished || !output.contains("PASS   : SharedFoldersTest::convertAsUser")) {
+        qWarning("%s", output.constData());
+        return false;
+    }
+    shown = QString::fromUtf8(Content(report));
+    return true;
+}
 
 void SharedFoldersTest::init() {
     work = std::make_unique<QTemporaryDir>();
@@ -153,9 +197,12 @@ void SharedFoldersTest::linkAtTheOutputPath_data() {
         << 0777 << 0u << uint(kOtherUser) << false;
     QTest::newRow("another user's link in a folder the group writes")
         << 0775 << 0u << uint(kOtherUser) << false;
-    QTest::newRow("the user's own link in a shared folder") << 01777 << 0u << uint(kUser) << true;
+    QTest::newRow("another user's link in a folder of theirs that only they write")
+        << 0755 << uint(kOtherUser) << uint(kOtherUser) << false;
     QTest::newRow("a link of the shared folder's owner")
-        << 01777 << uint(kOtherUser) << uint(kOtherUser) << true;
+        << 01777 << uint(kOtherUser) << uint(kOtherUser) << false;
+    QTest::newRow("the user's own link in a shared folder") << 01777 << 0u << uint(kUser) << true;
+    QTest::newRow("root's link in a shared folder") << 01777 << 0u << 0u << true;
     QTest::newRow("a link in a folder that nobody else writes")
         << 0755 << 0u << uint(kOtherUser) << true;
 }
@@ -185,30 +232,8 @@ void SharedFoldersTest::linkAtTheOutputPath() {
     const QString link = shared + u"/clip.mp3"_s;
     QCOMPARE(::symlink(Native(notes).constData(), Native(link).constData()), 0);
     QCOMPARE(::lchown(Native(link).constData(), linkOwner, linkOwner), 0);
-    // A place of the user's own for the program's temporary folders.
-    const QString temp = work->filePath(u"temp"_s);
-    QVERIFY(QDir().mkpath(temp));
-    QCOMPARE(::chown(Native(temp).constData(), kUser, kUser), 0);
-    const QString report = temp + u"/report"_s;
-
-    // The user converts, as the user.
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QUILLMERE_SHARED_ROWS"_s, source);
-    environment.insert(u"QUILLMERE_SHARED_OUT"_s, shared);
-    environment.insert(u"QUILLMERE_SHARED_REPORT"_s, report);
-    environment.insert(u"TMPDIR"_s, temp);
-    environment.insert(u"HOME"_s, temp);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(u"setpriv"_s,
-                  {u"--reuid=%1"_s.arg(kUser), u"--regid=%1"_s.arg(kUser), u"--clear-groups"_s,
-                   QCoreApplication::applicationFilePath(), u"convertAsUser"_s});
-    QVERIFY(program.waitForFinished(120000));
-    const QByteArray output = program.readAll();
-    QVERIFY2(output.contains("PASS   : SharedFoldersTest::convertAsUser"), output.constData());
-    const QString shown = QString::fromUtf8(Content(report));
+    QString shown;
+    QVERIFY(convertAsUser({source}, shared, {}, shown));
 
     QVERIFY(QFileInfo(link).isSymLink());
     if (followed) {
@@ -216,12 +241,118 @@ void SharedFoldersTest::linkAtTheOutputPath() {
         QCOMPARE(Fixtures::AudioCodec(notes), u"mp3"_s);
     } else {
         QVERIFY2(shown.startsWith(u"Failed to convert "_s + source + u".\nThe output path "_s +
-                                  link + u" is a symbolic link of another user"_s),
+                                  link +
+                                  u" is a symbolic link of another user, uid %1, in a "
+                                  "folder that others can write to"_s.arg(linkOwner)),
                  qPrintable(shown));
         QVERIFY(shown.endsWith(u"---\nDone.\n"_s));
         QCOMPARE(Content(notes), QByteArray("the user's private notes"));
     }
     QCOMPARE(Fixtures::FolderEntries(shared), QStringList{u"clip.mp3"_s});
+}
+
+void SharedFoldersTest::linkOnTheWayToTheOutputFolder_data() {
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another member of the group put it there") << uint(kOtherUser) << false;
+    QTest::newRow("the user's own link") << uint(kUser) << true;
+}
+
+void SharedFoldersTest::linkOnTheWayToTheOutputFolder() {
+    if (!Fixtures::IsRoot())
+        QSKIP("needs two users: run as root, as the tests do in CI");
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, followed);
+    // The user's music, and a group folder that both users may write (0770).
+    const QString home = work->filePath(u"home"_s);
+    const QString music = home + u"/Music"_s;
+    QVERIFY(Fixtures::WriteFile(music + u"/clip.mp3"_s, "the user's music"));
+    const QString source = home + u"/clip.flv"_s;
+    QVERIFY(Fixtures::MakeFlv(source));
+    for (const QString& path : {home, music, music + u"/clip.mp3"_s, source})
+        QCOMPARE(::chown(Native(path).constData(), kUser, kUser), 0);
+    const QString team = work->filePath(u"team"_s);
+    QVERIFY(QDir().mkpath(team));
+    QCOMPARE(::chown(Native(team).constData(), 0, kTeamGroup), 0);
+    QCOMPARE(::chmod(Native(team).constData(), 0770), 0);
+    // The output folder the user chose, moved away and replaced by a link to the music.
+    const QString out = team + u"/out"_s;
+    QCOMPARE(::symlink(Native(music).constData(), Native(out).constData()), 0);
+    QCOMPARE(::lchown(Native(out).constData(), linkOwner, kTeamGroup), 0);
+
+    QString shown;
+    QVERIFY(convertAsUser({source}, out, QString::number(kTeamGroup), shown));
+
+    if (followed) {
+        QCOMPARE(shown, u"Done.\n"_s);
+        QCOMPARE(Fixtures::AudioCodec(music + u"/clip.mp3"_s), u"mp3"_s);
+    } else {
+        QCOMPARE(shown, u"Failed to convert "_s + source + u".\nThe output path "_s + out +
+                            u"/clip.mp3 goes through "_s + out +
+                            u", a symbolic link of another user, uid %1, in a folder that "
+                            "others can write to; it was not followed, and nothing was "
+                            "written.\n---\nDone.\n"_s.arg(linkOwner));
+        QCOMPARE(Content(music + u"/clip.mp3"_s), QByteArray("the user's music"));
+    }
+    QCOMPARE(Fixtures::FolderEntries(music), QStringList{u"clip.mp3"_s});
+}
+
+void SharedFoldersTest::linkAtTheSource_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<uint>("folderOwner");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a group folder")
+        << 0770 << 0u << uint(kOtherUser) << false;
+    QTest::newRow("another user's link in a shared folder with the sticky bit")
+        << 01777 << 0u << uint(kOtherUser) << false;
+    QTest::newRow("another user's link in a folder of theirs")
+        << 0755 << uint(kOtherUser) << uint(kOtherUser) << false;
+    QTest::newRow("the user's own link in a group folder") << 0770 << 0u << uint(kUser) << true;
+    QTest::newRow("root's link in a group folder") << 0770 << 0u << 0u << true;
+    QTest::newRow("another user's link in a folder only root writes")
+        << 0755 << 0u << uint(kOtherUser) << true;
+}
+
+void SharedFoldersTest::linkAtTheSource() {
+    if (!Fixtures::IsRoot())
+        QSKIP("needs two users: run as root, as the tests do in CI");
+    QFETCH(int, folderMode);
+    QFETCH(uint, folderOwner);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, followed);
+    // The user's private memo, and the user's own output folder.
+    const QString home = work->filePath(u"home"_s);
+    const QString memo = home + u"/private/memo.flv"_s;
+    QVERIFY(QDir().mkpath(QFileInfo(memo).path()));
+    QVERIFY(Fixtures::MakeFlv(memo));
+    const QString out = home + u"/out"_s;
+    QVERIFY(QDir().mkpath(out));
+    for (const QString& path : {home, home + u"/private"_s, memo, out})
+        QCOMPARE(::chown(Native(path).constData(), kUser, kUser), 0);
+    QCOMPARE(::chmod(Native(home + u"/private"_s).constData(), 0700), 0);
+    // A shared folder with a link to the memo in it.
+    const QString shared = work->filePath(u"shared"_s);
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chown(Native(shared).constData(), folderOwner, kTeamGroup), 0);
+    QCOMPARE(::chmod(Native(shared).constData(), static_cast<mode_t>(folderMode)), 0);
+    const QString talk = shared + u"/talk.flv"_s;
+    QCOMPARE(::symlink(Native(memo).constData(), Native(talk).constData()), 0);
+    QCOMPARE(::lchown(Native(talk).constData(), linkOwner, linkOwner), 0);
+
+    QString shown;
+    QVERIFY(convertAsUser({talk}, out, QString::number(kTeamGroup), shown));
+
+    if (followed) {
+        QCOMPARE(shown, u"Done.\n"_s);
+        QCOMPARE(Fixtures::AudioCodec(out + u"/talk.mp3"_s), u"mp3"_s);
+    } else {
+        QCOMPARE(shown, u"Failed to convert "_s + talk + u".\nThe source "_s + talk +
+                            u" is a symbolic link of another user, uid %1, in a folder that "
+                            "others can write to; it was not followed, and nothing was "
+                            "read.\n---\nDone.\n"_s.arg(linkOwner));
+        QCOMPARE(Fixtures::FolderEntries(out), QStringList());
+    }
 }
 
 void SharedFoldersTest::hiddenOutputSwappedForALink() {
@@ -243,16 +374,20 @@ void SharedFoldersTest::hiddenOutputSwappedForALink() {
         QCOMPARE(swapper.swapped(), 1);
     }
 
-    // The transcoder wrote into the file the program made, never through the link.
+    // The transcoder wrote into the file the program made, never through the link; the
+    // row fails, nothing is put at the result's name, and the link under the hidden file's
+    // name is not the program's to remove.
     QCOMPARE(Content(victim), QByteArray("the user's private notes"));
-    const QStringList shown = run.dialogs.messages();
-    QCOMPARE(shown.last(), u"Done."_s);
-    if (shown.size() == 2)
-        QVERIFY2(run.dialogs.shown[0].details.contains(u"was replaced or removed"_s),
-                 qPrintable(run.dialogs.shown[0].details));
-    // Nothing of the program's is left under the swapped name, and no result appeared
-    // anywhere else.
-    QVERIFY(!QFileInfo::exists(team + u"/clip.mp3"_s) || shown.size() == 1);
+    QCOMPARE(run.dialogs.messages(),
+             QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
+    QVERIFY2(run.dialogs.shown[0].details.contains(u"was replaced or removed"_s),
+             qPrintable(run.dialogs.shown[0].details));
+    QVERIFY(!QFileInfo::exists(team + u"/clip.mp3"_s) &&
+            !QFileInfo(team + u"/clip.mp3"_s).isSymLink());
+    const QStringList left = Fixtures::FolderEntries(team);
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(QFileInfo(team + u"/"_s + left[0]).symLinkTarget(), victim);
+    QCOMPARE(left[1], left[0] + u".moved"_s);
     QCOMPARE(Fixtures::FolderEntries(work->filePath(u"private"_s)), QStringList{u"notes.txt"_s});
 }
 
@@ -314,10 +449,12 @@ void SharedFoldersTest::sourceSwappedForAPipe() {
         QVERIFY2(message.details.contains(u"is a named pipe, not a regular file"_s),
                  qPrintable(message.details));
     }
-    const QStringList results = Fixtures::FolderEntries(out);
-    QCOMPARE(results.size(), 20 - failed);
-    for (const QString& result : results)
-        QCOMPARE(Fixtures::AudioCodec(out + u"/"_s + result), u"mp3"_s);
+    // Every converted row read the same file: its result replaces the one before, no
+    // numbered copies.
+    QCOMPARE(Fixtures::FolderEntries(out),
+             failed < 20 ? QStringList{u"clip.mp3"_s} : QStringList());
+    if (failed < 20)
+        QCOMPARE(Fixtures::AudioCodec(out + u"/clip.mp3"_s), u"mp3"_s);
 }
 
 void SharedFoldersTest::sourceSwappedRightAfterTheCheck() {
