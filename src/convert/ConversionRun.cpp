@@ -175,7 +175,7 @@ private:
             return false;
         }
         why = RowVerdict(source, outcome, output_->state(), c_.session.writeLimits(),
-                         QFileInfo(output_->target()).path());
+                         output_->folderShown());
         if (!why.isEmpty())
             return false;
         try {

@@ -82,6 +82,8 @@ public:
 
     // The open hidden file, for the transcoder to inherit and write.
     int descriptor() const { return fd_; }
+    // The folder the result goes into, where it is now, for messages.
+    QString folderShown() const { return place_.folder.currentPath(); }
 
     OutputState state() const;
 
