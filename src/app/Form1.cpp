@@ -2,9 +2,9 @@
 
 #include "app/HoverFeedback.h"
 #include "app/LightPalette.h"
+#include "app/OutputFolderChoice.h"
 #include "app/Skin.h"
 #include "convert/ConversionRun.h"
-#include "convert/OutputFolderChoice.h"
 #include "core/SharedTexts.h"
 #include "joblist/AddFiles.h"
 #include "joblist/AddFolder.h"
