@@ -14,9 +14,9 @@
 #include "joblist/RemoveJobs.h"
 #include "joblist/RowDrag.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextProgressBar.h"
-#include "platform/Twips.h"
 #include "samples/SampleFiles.h"
+#include "widgets/TextProgressBar.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

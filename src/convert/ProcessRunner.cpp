@@ -2,7 +2,7 @@
 
 #include "core/SharedTexts.h"
 #include "platform/Failure.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include "joblist/WalkSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "convert/ProcessRunner.h"
 #include "convert/TranscoderCommand.h"
 #include "core/PathHelpers.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QFile>
 #include <QProcess>

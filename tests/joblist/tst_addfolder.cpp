@@ -8,7 +8,7 @@
 #include "joblist/AddFolder.h"
 #include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
