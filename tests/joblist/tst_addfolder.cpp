@@ -6,8 +6,8 @@
 #include "core/LocationLabels.h"
 #include "core/Settings.h"
 #include "joblist/AddFolder.h"
-#include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
+#include "search/FolderWalk.h"
 #include "widgets/WindowPointer.h"
 
 #include <QScopeGuard>

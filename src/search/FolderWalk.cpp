@@ -1,10 +1,9 @@
-#include "joblist/FolderWalk.h"
+#include "search/FolderWalk.h"
 
 #include "core/LocationLabels.h"
 #include "core/Logging.h"
 #include "core/PathHelpers.h"
 #include "core/ProtectedSteps.h"
-#include "joblist/Wildcard.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/FileAttributes.h"
@@ -12,6 +11,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderReading.h"
+#include "search/Wildcard.h"
 
 #include <QFile>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 #include "WalkFixtures.h"
 #include "core/LocationLabels.h"
-#include "joblist/FolderWalk.h"
+#include "search/FolderWalk.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
