@@ -30,16 +30,6 @@ namespace {
 constexpr qsizetype kPathLimit = 4096;
 constexpr qsizetype kNameLimit = 255;
 
-// Hidden system folders and hidden system links are neither walked nor listed (the system
-// bit is never set here, so this only matters where a platform sets it).
-constexpr FileAttributes kHiddenSystemFolder =
-    FileAttribute::Hidden | FileAttribute::System | FileAttribute::Folder;
-constexpr FileAttributes kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint;
-
-bool IsRefusedFolder(FileAttributes attributes) {
-    return attributes == kHiddenSystemFolder || attributes == kHiddenSystemLink;
-}
-
 bool IsRootFolder(const QString& folder) {
     return !folder.isEmpty() &&
            std::all_of(folder.cbegin(), folder.cend(), [](QChar c) { return c == u'/'; });
@@ -218,7 +208,7 @@ LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& st
         return LookUp::LeaveOut;
     std::optional<bool> refused;
     const bool skip = steps.testOrSkip(116, [&] {
-        refused = !IsRootFolder(folder.path) && IsRefusedFolder(GetAttr(place, folder.path));
+        refused = !IsRootFolder(folder.path) && IsHiddenSystemFolder(GetAttr(place, folder.path));
         return *refused;
     });
     if (lookedUp && refused)
@@ -301,7 +291,7 @@ bool FolderWalk::isCollected(const Folder& folder) {
     steps_.run(156, DoEvents);
     return steps_.testOrSkip(158, [&] {
         return checked ? folder.checked != Checked::Refused
-                       : IsRootFolder(folder.path) || !IsRefusedFolder(GetAttr(folder.path));
+                       : IsRootFolder(folder.path) || !IsHiddenSystemFolder(GetAttr(folder.path));
     });
 }
 
