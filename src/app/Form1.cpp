@@ -2,9 +2,9 @@
 
 #include "app/HoverFeedback.h"
 #include "app/LightPalette.h"
+#include "app/OutputFolderChoice.h"
 #include "app/Skin.h"
 #include "convert/ConversionRun.h"
-#include "convert/OutputFolderChoice.h"
 #include "core/SharedTexts.h"
 #include "joblist/AddFiles.h"
 #include "joblist/AddFolder.h"
@@ -14,9 +14,9 @@
 #include "joblist/RemoveJobs.h"
 #include "joblist/RowDrag.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextProgressBar.h"
-#include "platform/Twips.h"
 #include "samples/SampleFiles.h"
+#include "widgets/TextProgressBar.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 #include "app/SkinEngine.h"
 #include "convert/ConversionSession.h"
 #include "core/LongActions.h"
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "app/HoverFeedback.h"
 
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QMouseEvent>
 #include <QWidget>

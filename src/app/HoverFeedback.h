@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QHash>
 #include <QObject>

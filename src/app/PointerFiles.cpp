@@ -3,7 +3,7 @@
 #include "core/PathHelpers.h"
 #include "platform/Failure.h"
 #include "platform/FileContent.h"
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QBuffer>
 #include <QImageReader>

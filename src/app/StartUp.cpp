@@ -13,8 +13,8 @@
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
 #include "platform/Dialogs.h"
-#include "platform/Twips.h"
 #include "samples/SampleFiles.h"
+#include "widgets/Twips.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -15,8 +15,8 @@
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
-#include "platform/TextProgressBar.h"
-#include "platform/WindowPointer.h"
+#include "widgets/TextProgressBar.h"
+#include "widgets/WindowPointer.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/Logging.h"
 #include "core/SharedTexts.h"
 #include "platform/Failure.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 // What the window's long actions are doing, for the two questions that go wider than the
 // busy pointer. Everything else (the pointer reactions, the row drag) asks the busy pointer

@@ -31,6 +31,9 @@ QString GetFolderPart(const QString& path, QChar separator) {
     const qsizetype last = path.lastIndexOf(separator);
     if (last < 0)
         return {};
+    // The helper's limit: a folder part of more than 32767 characters overflows. Not reached
+    // on Linux by any path the system can name (at most 4096 bytes): only a text that names
+    // nothing, such as a dropped path that does not exist, could be that long.
     if (last + 1 > 32767)
         throw Failure(FailureNumber::Overflow, QStringLiteral("Overflow"));
     return path.left(last + 1);
@@ -46,6 +49,9 @@ QString CollapseBackslashes(const QString& path, QChar separator) {
         const QChar pair[] = {separator, separator};
         return path.contains(QStringView(pair, 2)) ? collapsePairs(path, separator) : path;
     }
+    // Never runs on Linux: the program passes the native '/', and only a backslash path has
+    // this network form, which keeps two leading separators. The tests give Windows-style
+    // paths to hold it.
     qsizetype start = 1;
     while (start < path.size() && path[start] == separator)
         ++start;

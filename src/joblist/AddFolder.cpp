@@ -5,13 +5,13 @@
 #include "core/ProtectedSteps.h"
 #include "core/Settings.h"
 #include "core/SharedTexts.h"
-#include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
-#include "joblist/RowRule.h"
-#include "joblist/WalkSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
-#include "platform/WindowPointer.h"
+#include "search/FolderWalk.h"
+#include "search/RowRule.h"
+#include "search/WalkSearch.h"
+#include "widgets/WindowPointer.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include "core/Logging.h"
 #include "core/PathHelpers.h"
-#include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
-#include "joblist/RowRule.h"
-#include "joblist/WalkSearch.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileNames.h"
+#include "search/FolderWalk.h"
+#include "search/RowRule.h"
+#include "search/WalkSearch.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -13,7 +13,7 @@ class JobListModel : public QAbstractListModel, public JobRows {
 public:
     explicit JobListModel(QObject* parent = nullptr);
 
-    void AddJob(const QString& path);
+    void AddJob(const QString& path) override;
     // Appends many rows with one insertion notice.
     void AddJobs(const QStringList& paths);
     int JobCount() const override;
@@ -22,7 +22,7 @@ public:
     void RemoveJob(int position);
     void ClearJobs();
     // Exact, case-sensitive comparison of whole texts.
-    bool JobListContains(const QString& path) const;
+    bool JobListContains(const QString& path) const override;
 
     // The single column's header; the list shows none until start-up adds it.
     void setColumnHeader(const QString& header);

@@ -3,7 +3,7 @@
 #include "core/SharedTexts.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QCursor>
 #include <QPixmap>

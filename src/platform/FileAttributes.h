@@ -22,6 +22,16 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FileAttributes)
 // file out.
 inline constexpr FileAttributes kHiddenArchiveFile = FileAttribute::Hidden | FileAttribute::Archive;
 
+// Never true on Linux: the rules that test the system bit, gathered here. GetAttr never sets
+// System, so no folder or link reads as a hidden system one, and the folder walk, which
+// refuses those, walks every folder that passes its other tests.
+inline constexpr FileAttributes kHiddenSystemFolder =
+    FileAttribute::Hidden | FileAttribute::System | FileAttribute::Folder;
+inline constexpr bool IsHiddenSystemFolder(FileAttributes attributes) {
+    return attributes == kHiddenSystemFolder ||
+           attributes == (kHiddenSystemFolder | FileAttribute::ReparsePoint);
+}
+
 struct FilePlace;
 
 // The attributes of a path. Throws the file-not-found failure (53) when nothing is there.

@@ -1,13 +1,13 @@
 #include "samples/SampleFiles.h"
 
+#include "core/JobRows.h"
 #include "core/LocationLabels.h"
 #include "core/PathHelpers.h"
 #include "core/ProtectedSteps.h"
 #include "core/Settings.h"
-#include "joblist/FolderSearch.h"
-#include "joblist/JobListModel.h"
 #include "platform/Dialogs.h"
 #include "samples/Scramble.h"
+#include "search/FolderSearch.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -35,7 +35,7 @@ void RecordSampleFiles(const QString& programFolder) {
                 ScrambleText(paths.join(kListSeparator), kSampleKey));
 }
 
-void AddSampleFiles(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder) {
+void AddSampleFiles(JobRows& jobs, Dialogs& dialogs, const QString& programFolder) {
     const QString stored =
         GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, QString());
     if (!stored.isEmpty()) {
@@ -53,7 +53,7 @@ void AddSampleFiles(JobListModel& jobs, Dialogs& dialogs, const QString& program
     }
 }
 
-void PushButton8_Click(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder) {
+void PushButton8_Click(JobRows& jobs, Dialogs& dialogs, const QString& programFolder) {
     ProtectedSteps steps(dialogs, LocationLabel::LoadSamples);
     steps.run(100, [&] { AddSampleFiles(jobs, dialogs, programFolder); });
 }

@@ -3,7 +3,7 @@
 #include <QString>
 
 class Dialogs;
-class JobListModel;
+class JobRows;
 
 // The fixed key of the stored sample list.
 inline const QString kSampleKey = QStringLiteral("marigold");
@@ -25,7 +25,7 @@ void RecordSampleFiles(const QString& programFolder);
 // Appends the recorded sample files that still exist and are not listed yet, in their
 // recorded order, then asks whether to open the sample folder of programFolder in the
 // desktop's file browser (every time, also when nothing was added).
-void AddSampleFiles(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder);
+void AddSampleFiles(JobRows& jobs, Dialogs& dialogs, const QString& programFolder);
 
 // "Load Sample/Example Files": AddSampleFiles as a protected step (line 100).
-void PushButton8_Click(JobListModel& jobs, Dialogs& dialogs, const QString& programFolder);
+void PushButton8_Click(JobRows& jobs, Dialogs& dialogs, const QString& programFolder);

@@ -4,7 +4,7 @@
 #include "app/Form1.h"
 #include "app/StartUp.h"
 #include "joblist/JobListView.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "app/Form1.h"
 #include "app/PointerFiles.h"
 #include "joblist/JobListView.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "TestMain.h"
 #include "app/PointerFiles.h"
 #include "platform/Failure.h"
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

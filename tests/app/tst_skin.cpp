@@ -7,7 +7,7 @@
 #include "app/SkinEngine.h"
 #include "joblist/JobListView.h"
 #include "platform/Failure.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

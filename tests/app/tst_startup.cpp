@@ -6,8 +6,8 @@
 #include "core/Settings.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
-#include "platform/Twips.h"
 #include "samples/SampleFiles.h"
+#include "widgets/Twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

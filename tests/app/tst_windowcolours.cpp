@@ -3,7 +3,7 @@
 #include "app/Form1.h"
 #include "joblist/JobListModel.h"
 #include "joblist/JobListView.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

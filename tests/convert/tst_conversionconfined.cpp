@@ -6,8 +6,8 @@
 #include "convert/EmbeddedTranscoder.h"
 #include "convert/TranscoderFile.h"
 #include "joblist/JobListModel.h"
-#include "platform/TextProgressBar.h"
-#include "platform/WindowPointer.h"
+#include "widgets/TextProgressBar.h"
+#include "widgets/WindowPointer.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
 #include "joblist/JobListModel.h"
-#include "platform/TextProgressBar.h"
-#include "platform/WindowPointer.h"
+#include "widgets/TextProgressBar.h"
+#include "widgets/WindowPointer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "convert/TranscoderFile.h"
 #include "core/LocationLabels.h"
 #include "joblist/JobListModel.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "convert/SourceLink.h"
 #include "convert/TranscoderCommand.h"
 #include "core/PathHelpers.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QFile>
 #include <QFileInfo>

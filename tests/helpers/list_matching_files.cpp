@@ -1,6 +1,6 @@
 // Prints what ListMatchingFiles gives for a folder and a pattern, one name per line in
 // UTF-8, so that tests can run the search as another (unprivileged) user.
-#include "joblist/FolderSearch.h"
+#include "search/FolderSearch.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

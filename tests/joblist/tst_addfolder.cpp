@@ -6,9 +6,9 @@
 #include "core/LocationLabels.h"
 #include "core/Settings.h"
 #include "joblist/AddFolder.h"
-#include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
-#include "platform/WindowPointer.h"
+#include "search/FolderWalk.h"
+#include "widgets/WindowPointer.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>

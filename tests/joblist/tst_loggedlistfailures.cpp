@@ -4,8 +4,8 @@
 #include "TestMain.h"
 #include "WalkFixtures.h"
 #include "joblist/DropFiles.h"
-#include "joblist/FolderWalk.h"
 #include "joblist/JobListModel.h"
+#include "search/FolderWalk.h"
 
 #include <QDir>
 #include <QMimeData>

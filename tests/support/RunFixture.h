@@ -4,8 +4,8 @@
 #include "ScriptedDialogs.h"
 #include "convert/ConversionRun.h"
 #include "convert/ConversionSession.h"
-#include "platform/TextProgressBar.h"
-#include "platform/WindowPointer.h"
+#include "widgets/TextProgressBar.h"
+#include "widgets/WindowPointer.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "joblist/FolderWalk.h"
+#include "search/FolderWalk.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "joblist/RowRule.h"
+#include "search/RowRule.h"
 
 #include "core/Logging.h"
 #include "core/PathHelpers.h"

@@ -1,4 +1,4 @@
-#include "convert/OutputFolderChoice.h"
+#include "app/OutputFolderChoice.h"
 
 #include "core/LocationLabels.h"
 #include "core/PathHelpers.h"

@@ -1,4 +1,4 @@
-#include "joblist/Wildcard.h"
+#include "search/Wildcard.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "joblist/FolderSearch.h"
+#include "search/FolderSearch.h"
 
-#include "joblist/Wildcard.h"
 #include "platform/FileNames.h"
+#include "search/Wildcard.h"
 
 #include <QFile>
 #include <algorithm>

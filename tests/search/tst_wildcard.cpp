@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "joblist/Wildcard.h"
+#include "search/Wildcard.h"
 
 #include <algorithm>
 #include <random>

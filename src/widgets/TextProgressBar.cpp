@@ -1,4 +1,4 @@
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QtMath>
 

@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
-#include "joblist/FolderSearch.h"
-#include "joblist/FolderWalk.h"
-#include "joblist/WalkSearch.h"
+#include "search/FolderSearch.h"
+#include "search/FolderWalk.h"
+#include "search/WalkSearch.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 #include "TestMain.h"
-#include "joblist/FolderSearch.h"
+#include "search/FolderSearch.h"
 
 #include <QDir>
 #include <QFile>

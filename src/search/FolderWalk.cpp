@@ -1,16 +1,17 @@
-#include "joblist/FolderWalk.h"
+#include "search/FolderWalk.h"
 
 #include "core/LocationLabels.h"
 #include "core/Logging.h"
 #include "core/PathHelpers.h"
 #include "core/ProtectedSteps.h"
-#include "joblist/Wildcard.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileNames.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderReading.h"
+#include "search/Wildcard.h"
 
 #include <QFile>
 #include <QSet>
@@ -27,17 +28,7 @@ namespace {
 // The platform's limits: a path with its terminating NUL fits PATH_MAX bytes, a name has
 // at most NAME_MAX bytes.
 constexpr qsizetype kPathLimit = 4096;
-constexpr size_t kNameLimit = 255;
-
-// Hidden system folders and hidden system links are neither walked nor listed (the system
-// bit is never set here, so this only matters where a platform sets it).
-constexpr FileAttributes kHiddenSystemFolder =
-    FileAttribute::Hidden | FileAttribute::System | FileAttribute::Folder;
-constexpr FileAttributes kHiddenSystemLink = kHiddenSystemFolder | FileAttribute::ReparsePoint;
-
-bool IsRefusedFolder(FileAttributes attributes) {
-    return attributes == kHiddenSystemFolder || attributes == kHiddenSystemLink;
-}
+constexpr qsizetype kNameLimit = 255;
 
 bool IsRootFolder(const QString& folder) {
     return !folder.isEmpty() &&
@@ -60,15 +51,25 @@ struct Folder {
 };
 using Level = std::vector<Folder>;
 
-bool IsAcceptedSubfolderName(const char* nativeName, const QString& name) {
-    if (std::strlen(nativeName) > kNameLimit)
+bool IsAcceptedSubfolderName(qsizetype nativeLength, const QString& name) {
+    if (nativeLength > kNameLimit)
         return false;
     if (HasBadNameCharacter(name))
         return false;
-    // A name that did not decode; the character the walk refuses by itself.
-    if (name.contains(QChar::ReplacementCharacter))
-        return false;
     return name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The subfolder's name as text, or nothing when its bytes are not a valid name: decoded
+// anyhow, it would name another folder, so it is left out with everything below it.
+std::optional<QString> SubfolderName(const QString& folder, const char* nativeName,
+                                     qsizetype nativeLength) {
+    QString name;
+    if (DecodeFileName(nativeName, nativeLength, name))
+        return name;
+    qCWarning(lcJobList).noquote()
+        << "The walk leaves out a folder whose name is not UTF-8 -"
+        << folder + EscapedFileName(QByteArray(nativeName, nativeLength));
+    return std::nullopt;
 }
 
 // Steps 7 to 16 for one folder: reads its entries, lets the window handle its events for
@@ -86,9 +87,11 @@ void ListSubfolders(const Folder& folder, const FilePlace& place, Level& found,
             continue;
         }
         DoEvents();
-        QString name = QFile::decodeName(entry->d_name);
-        if (IsAcceptedSubfolderName(entry->d_name, name))
-            subfolders.emplace_back(std::move(name), QByteArray(entry->d_name) + '/');
+        const auto nativeLength = static_cast<qsizetype>(std::strlen(entry->d_name));
+        std::optional<QString> name = SubfolderName(folder.path, entry->d_name, nativeLength);
+        if (name && IsAcceptedSubfolderName(nativeLength, *name))
+            subfolders.emplace_back(std::move(*name),
+                                    QByteArray(entry->d_name, nativeLength) + '/');
     }
     std::sort(subfolders.begin(), subfolders.end(), [](const auto& left, const auto& right) {
         return NaturalLess(left.first, right.first);
@@ -205,7 +208,7 @@ LookUp FolderWalk::lookUp(Folder& folder, const FilePlace& place, LevelSteps& st
         return LookUp::LeaveOut;
     std::optional<bool> refused;
     const bool skip = steps.testOrSkip(116, [&] {
-        refused = !IsRootFolder(folder.path) && IsRefusedFolder(GetAttr(place, folder.path));
+        refused = !IsRootFolder(folder.path) && IsHiddenSystemFolder(GetAttr(place, folder.path));
         return *refused;
     });
     if (lookedUp && refused)
@@ -288,7 +291,7 @@ bool FolderWalk::isCollected(const Folder& folder) {
     steps_.run(156, DoEvents);
     return steps_.testOrSkip(158, [&] {
         return checked ? folder.checked != Checked::Refused
-                       : IsRootFolder(folder.path) || !IsRefusedFolder(GetAttr(folder.path));
+                       : IsRootFolder(folder.path) || !IsHiddenSystemFolder(GetAttr(folder.path));
     });
 }
 

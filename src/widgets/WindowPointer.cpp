@@ -1,4 +1,4 @@
-#include "platform/WindowPointer.h"
+#include "widgets/WindowPointer.h"
 
 void WindowPointer::set(Shape value) {
     if (value == value_)

@@ -18,8 +18,9 @@ struct FolderEntryHandler {
 };
 
 // True when the name holds a character that the folder walk refuses: a control character
-// (codes below 32 and 127 to 159) or U+FFFD, which a name that is not valid UTF-8 decodes
-// into. A literal "?" is a legal name character here and passes; an empty name is not bad.
+// (codes below 32 and 127 to 159) or U+FFFD, the character that stands in for one a name
+// cannot hold. A literal "?" is a legal name character here and passes; an empty name is not
+// bad. (A name whose bytes are not UTF-8 never gets this far: the walk leaves it out.)
 bool HasBadNameCharacter(const QString& name);
 
 // The folder walk. folders holds folder paths, each ending in '/'. On return it holds its
@@ -31,7 +32,8 @@ bool HasBadNameCharacter(const QString& name);
 //
 // Every real folder (device and inode) is walked at most once, so a symbolic link back to an
 // ancestor or a loop of links ends. Subfolders whose names are too long, hold a bad character,
-// or are "." or ".." are left out with everything below them. The window handles its pending
+// or are "." or ".." are left out with everything below them, and so are those whose names
+// are not UTF-8 (with a log line naming their bytes). The window handles its pending
 // events once per folder looked up, per subfolder seen and per folder collected. Failures
 // outside a folder's listing are reported through dialogs with the walk's location label.
 // The handler, when given, is told of every folder's entries as they are read.

@@ -2,7 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "app/Form1.h"
-#include "convert/OutputFolderChoice.h"
+#include "app/OutputFolderChoice.h"
 #include "core/LocationLabels.h"
 #include "core/Settings.h"
 

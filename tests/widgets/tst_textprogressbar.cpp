@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
-#include "joblist/WalkSearch.h"
+#include "search/WalkSearch.h"
 
-#include "joblist/FolderSearch.h"
-#include "joblist/Wildcard.h"
+#include "search/FolderSearch.h"
+#include "search/Wildcard.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
+#include "LogCapture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 #include "WalkFixtures.h"
 #include "core/LocationLabels.h"
-#include "joblist/FolderWalk.h"
+#include "search/FolderWalk.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -63,7 +64,8 @@ void FolderWalkTest::hasBadNameCharacter_data() {
     QTest::newRow("delete, 127") << QStringLiteral("a\u007f") << true;
     QTest::newRow("code 133") << QStringLiteral("a\u0085") << true;
     QTest::newRow("code 159") << QStringLiteral("a\u009f") << true;
-    QTest::newRow("undecodable name") << QFile::decodeName("bad\xff\xfe") << true;
+    // The character that stands in for one the name cannot hold, as "?" does elsewhere.
+    QTest::newRow("replacement character") << QStringLiteral("a\ufffdb") << true;
 }
 
 void FolderWalkTest::hasBadNameCharacter() {
@@ -94,29 +96,50 @@ void FolderWalkTest::oneLevelWithoutRecurse() {
 void FolderWalkTest::badNamesLeaveOutTheirTree_data() {
     QTest::addColumn<QByteArray>("rawName");
     QTest::addColumn<bool>("walked");
-    QTest::newRow("not UTF-8") << QByteArray("bad\xff\xfename") << false;
-    QTest::newRow("control character") << QByteArray("ctl\x01name") << false;
-    QTest::newRow("delete character") << QByteArray("del\x7fname") << false;
-    QTest::newRow("C1 control in UTF-8") << QByteArray("nel\xc2\x85name") << false;
-    QTest::newRow("UTF-8 letters") << QByteArray("caf\xc3\xa9") << true;
-    QTest::newRow("literal question mark") << QByteArray("what?") << true;
+    // The name as the log line shows it, for a name that is left out because it is not
+    // UTF-8; empty where the walk writes no log line.
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("not UTF-8") << QByteArray("bad\xff\xfename") << false << u"bad\\xff\\xfename"_s;
+    QTest::newRow("overlong form of '/'") << QByteArray("a\xc0\xaf"
+                                                        "b")
+                                          << false << u"a\\xc0\\xafb"_s;
+    QTest::newRow("encoded surrogate")
+        << QByteArray("sur\xed\xa0\x80") << false << u"sur\\xed\\xa0\\x80"_s;
+    QTest::newRow("control character") << QByteArray("ctl\x01name") << false << QString();
+    QTest::newRow("delete character") << QByteArray("del\x7fname") << false << QString();
+    QTest::newRow("C1 control in UTF-8") << QByteArray("nel\xc2\x85name") << false << QString();
+    QTest::newRow("replacement character in UTF-8")
+        << QByteArray("rep\xef\xbf\xbdname") << false << QString();
+    QTest::newRow("UTF-8 letters") << QByteArray("caf\xc3\xa9") << true << QString();
+    QTest::newRow("literal question mark") << QByteArray("what?") << true << QString();
 }
 
 void FolderWalkTest::badNamesLeaveOutTheirTree() {
     QFETCH(QByteArray, rawName);
     QFETCH(bool, walked);
+    QFETCH(QString, logged);
     QTemporaryDir root;
     const auto removeRawNames = qScopeGuard([&] { RemoveTree(root.path()); });
     QVERIFY(MakeTree(root.path(), {u"a/"_s, u"z/"_s}));
     QVERIFY(!MakeRawFolder(root.path(), rawName).isEmpty());
-    const QString name = QFile::decodeName(rawName);
     QStringList expected{u"/"_s, u"/a/"_s, u"/z/"_s};
     if (walked) {
+        const QString name = QString::fromUtf8(rawName);
         expected.insert(2, u"/"_s + name + u"/"_s);
         expected.append(u"/"_s + name + u"/inner/"_s);
     }
+    LogCapture log;
     QCOMPARE(walk(root.path()), expected);
     QVERIFY(dialogs.shown.isEmpty());
+    const QStringList warnings = log.warnings(u"quillmere.joblist"_s);
+    if (logged.isEmpty()) {
+        QCOMPARE(warnings, QStringList());
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(root.path() + u"/"_s + logged) &&
+                     warnings.first().contains(u"not UTF-8"_s),
+                 qPrintable(warnings.first()));
+    }
 }
 
 void FolderWalkTest::linksEndAndListEveryRealFolderOnce() {
