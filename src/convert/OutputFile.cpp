@@ -4,7 +4,6 @@
 #include "platform/Failure.h"
 #include "platform/FileStatus.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -32,16 +31,9 @@ Failure OutputFailure(const QString& why) {
 }
 
 Failure RefusedOutputLink(const QString& outputPath, const RefusedLink& link) {
-    const QString why =
-        QDir::cleanPath(link.path) == QDir::cleanPath(outputPath)
-            ? QStringLiteral("The output path %1 is a symbolic link of another user, %2, in a "
-                             "folder that others can write to")
-                  .arg(outputPath, link.ownerName())
-            : QStringLiteral("The output path %1 goes through %2, a symbolic link of another "
-                             "user, %3, in a folder that others can write to")
-                  .arg(outputPath, link.path, link.ownerName());
     return Failure(FailureNumber::PermissionDenied,
-                   why + QStringLiteral("; it was not followed, and nothing was written."));
+                   link.why(QStringLiteral("The output path"), outputPath) +
+                       QStringLiteral("; it was not followed, and nothing was written."));
 }
 
 // A hidden name that ends in ".mp3", unlikely to be taken; far shorter than any limit.

@@ -4,7 +4,6 @@
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -15,16 +14,9 @@
 namespace {
 
 Failure RefusedSourceLink(const QString& path, const RefusedLink& link) {
-    const QString why =
-        QDir::cleanPath(link.path) == QDir::cleanPath(path)
-            ? QStringLiteral("The source %1 is a symbolic link of another user, %2, in a folder "
-                             "that others can write to")
-                  .arg(path, link.ownerName())
-            : QStringLiteral("The source %1 goes through %2, a symbolic link of another user, "
-                             "%3, in a folder that others can write to")
-                  .arg(path, link.path, link.ownerName());
     return Failure(FailureNumber::PermissionDenied,
-                   why + QStringLiteral("; it was not followed, and nothing was read."));
+                   link.why(QStringLiteral("The source"), path) +
+                       QStringLiteral("; it was not followed, and nothing was read."));
 }
 
 // Opens the file that the path names, every link on the way under the link rule; -1 with

@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <cerrno>
@@ -87,6 +88,16 @@ QString RefusedLink::ownerName() const {
             .arg(QString::fromLocal8Bit(found->pw_name))
             .arg(owner);
     return QStringLiteral("uid %1").arg(owner);
+}
+
+QString RefusedLink::why(const QString& named, const QString& followed) const {
+    if (QDir::cleanPath(path) == QDir::cleanPath(followed))
+        return QStringLiteral("%1 %2 is a symbolic link of another user, %3, in a folder that "
+                              "others can write to")
+            .arg(named, followed, ownerName());
+    return QStringLiteral("%1 %2 goes through %3, a symbolic link of another user, %4, in a "
+                          "folder that others can write to")
+        .arg(named, followed, path, ownerName());
 }
 
 bool MayFollowLink(const struct stat& folder, const struct stat& link) {

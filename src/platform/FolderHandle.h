@@ -41,6 +41,10 @@ struct RefusedLink {
     uid_t owner;
     // "user NAME (uid N)", or "uid N" for an id without a name.
     QString ownerName() const;
+    // Why the path was not followed, named as what it is ("The source", "The output path"):
+    // "… FOLLOWED is a symbolic link of another user, OWNER, in a folder that others can write
+    // to", or "… FOLLOWED goes through LINK, a symbolic link …" for a link on the way.
+    QString why(const QString& named, const QString& followed) const;
 };
 
 // The link rule: in a folder that anyone but the user and root can write to (group or
