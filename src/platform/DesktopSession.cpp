@@ -37,6 +37,13 @@ QDBusMessage Call(const QDBusConnection& bus, const QDBusMessage& call) {
     return bus.call(call, QDBus::Block, kCallTimeoutMs);
 }
 
+// Where the portal puts the object of a request made with the token (its documented rule).
+QString PortalRequestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+}
+
 QString ErrorText(const QDBusMessage& reply) {
     return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
 }
@@ -71,14 +78,16 @@ bool DesktopSession::inhibitThroughPortal(const QString& reason) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Inhibit"),
         QStringLiteral("Inhibit"));
-    const QVariantMap options{
-        {QStringLiteral("reason"), reason},
-        {QStringLiteral("handle_token"), QStringLiteral("quillmere%1").arg(++requestCount_)}};
+    const QString token = QStringLiteral("quillmere%1").arg(++requestCount_);
+    const QVariantMap options{{QStringLiteral("reason"), reason},
+                              {QStringLiteral("handle_token"), token}};
     call << QString() << kPortalInhibitSuspend << options;
     const QDBusMessage reply = Call(bus, call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCWarning(lcDesktop) << "The desktop portal did not inhibit suspending:"
                              << ErrorText(reply);
+        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply"))
+            unansweredHandle_ = PortalRequestPath(bus, token);
         return false;
     }
     portalHandle_ = reply.arguments().constFirst().value<QDBusObjectPath>().path();
@@ -114,6 +123,14 @@ bool DesktopSession::inhibitThroughLogind(const QString& reason) {
 void DesktopSession::releaseSuspend() {
     // logind ends the inhibition when the last copy of its descriptor is closed.
     logindLock_ = QDBusUnixFileDescriptor();
+    if (!unansweredHandle_.isEmpty()) {
+        // Not waited for: the portal did not answer before either.
+        const QString handle = std::exchange(unansweredHandle_, QString());
+        if (!SessionBus().send(QDBusMessage::createMethodCall(
+                kPortalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Close"))))
+            qCWarning(lcDesktop) << "The unanswered portal request could not be closed" << handle;
+    }
     if (portalHandle_.isEmpty())
         return;
     const QString handle = std::exchange(portalHandle_, QString());

@@ -57,6 +57,9 @@ private:
     // The portal's request object of the inhibition held, or logind's lock.
     QString portalHandle_;
     QDBusUnixFileDescriptor logindLock_;
+    // The request of a portal that did not answer in time: it may still take the
+    // inhibition, so it is closed at the release too.
+    QString unansweredHandle_;
     // The last progress sent, so that the bar's creeping does not flood the bus.
     int sentPermille_ = -1;
     bool listeningForActions_ = false;

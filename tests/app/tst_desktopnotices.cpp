@@ -48,6 +48,7 @@ private slots:
     void cleanup();
     void suspendIsInhibitedForTheRun_data();
     void suspendIsInhibitedForTheRun();
+    void aPortalThatDoesNotAnswerIsClosedAtTheEnd();
     void taskbarShowsTheBarDuringTheRun();
     void noticeWhenTheWindowIsNotInFront_data();
     void noticeWhenTheWindowIsNotInFront();
@@ -202,6 +203,24 @@ void DesktopNoticesTest::suspendIsInhibitedForTheRun() {
     // The run converted what it could, as without any desktop.
     for (const QString& row : rows)
         QCOMPARE(QFile::exists(work_->filePath(row + u".mp3"_s)), row.startsWith(u"good"_s));
+}
+
+void DesktopNoticesTest::aPortalThatDoesNotAnswerIsClosedAtTheEnd() {
+    RecordingServices::Without without;
+    without.portalAnswer = true;
+    QVERIFY(services_->start(without).isEmpty());
+    form_->jobs->AddJobs(sources({u"good"_s}));
+    const auto seen = run();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, u"Done."_s);
+
+    // logind held the run; the portal's late request is closed with it.
+    const QList<QStringList> portal = services_->events(u"portal-inhibit"_s);
+    QCOMPARE(portal.size(), 1);
+    QCOMPARE(services_->events(u"logind-inhibit"_s).size(), 1);
+    QTRY_COMPARE(services_->events(u"logind-release"_s).size(), 1);
+    QTRY_COMPARE(services_->events(u"portal-close"_s),
+                 QList<QStringList>({{u"portal-close"_s, portal[0].value(4)}}));
 }
 
 void DesktopNoticesTest::taskbarShowsTheBarDuringTheRun() {

@@ -10,7 +10,8 @@
 //   notify APP ID ICON SUMMARY BODY ACTIONS DESKTOP-ENTRY   (org.freedesktop.Notifications)
 // A line "invoke ID" on its standard input activates the notification ID (ActionInvoked
 // with "default") and records "invoked ID"; a line "mark N" is recorded as it is, after
-// everything before it. --no-portal, --no-logind and --no-notifications leave that name out.
+// everything before it. --no-portal, --no-logind and --no-notifications leave that name out;
+// with --silent-portal the portal makes its request but never answers the call.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -61,9 +62,15 @@ private:
 class Portal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
+public:
+    // A portal that makes the request but never answers the call, as one stuck in its start.
+    bool silent = false;
+
 public slots:
     QDBusObjectPath Inhibit(const QString& window, uint flags, const QVariantMap& options,
                             const QDBusMessage& message) {
+        if (silent)
+            message.setDelayedReply(true);
         // The path the portal documents for a caller's request with its token.
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -152,6 +159,7 @@ int main(int argc, char* argv[]) {
     bool ok =
         session.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                         QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap)));
+    portal.silent = arguments.contains(QStringLiteral("--silent-portal"));
     if (!arguments.contains(QStringLiteral("--no-portal")))
         ok = ok &&
              session.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,

@@ -77,6 +77,8 @@ QString RecordingServices::start(Without without) {
     QStringList arguments;
     if (without.portal)
         arguments << QStringLiteral("--no-portal");
+    if (without.portalAnswer)
+        arguments << QStringLiteral("--silent-portal");
     if (without.logind)
         arguments << QStringLiteral("--no-logind");
     if (without.notifications)

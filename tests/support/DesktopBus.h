@@ -40,6 +40,8 @@ class RecordingServices {
 public:
     struct Without {
         bool portal = false;
+        // The portal takes the request but never answers.
+        bool portalAnswer = false;
         bool logind = false;
         bool notifications = false;
     };
