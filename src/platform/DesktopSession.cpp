@@ -4,7 +4,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusVariant>
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
@@ -32,7 +31,8 @@ QDBusConnection SessionBus() {
     return QDBusConnection::sessionBus();
 }
 
-// Calls and waits for the answer; the error's message is the reply's when it fails.
+// Calls and waits for the answer, at most the time-out; a failure comes back as an error
+// reply.
 QDBusMessage Call(const QDBusConnection& bus, const QDBusMessage& call) {
     return bus.call(call, QDBus::Block, kCallTimeoutMs);
 }
