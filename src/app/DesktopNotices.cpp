@@ -11,15 +11,17 @@ QString Files(int count) {
     return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
 }
 
-} // namespace
-
+// The reason the desktop is given for not suspending: "Converting 3 files".
 QString InhibitReason(int rows) {
     return QStringLiteral("Converting ") + Files(rows);
 }
 
+// The text of the notice at the end: "3 files converted, 1 failed."
 QString RunSummary(int converted, int failed) {
     return QStringLiteral("%1 converted, %2 failed.").arg(Files(converted)).arg(failed);
 }
+
+} // namespace
 
 DesktopNotices::DesktopNotices(QWidget& window, const TextProgressBar& bar)
     : QObject(&window), window_(window), desktop_(kDesktopFileId, kIconName) {

@@ -23,8 +23,6 @@ public:
     // hidden before it goes.
     void abandonRun();
 
-    bool runUnderWay() const { return underWay_; }
-
 private:
     void release();
     void bringWindowBack();
@@ -33,9 +31,3 @@ private:
     DesktopSession desktop_;
     bool underWay_ = false;
 };
-
-// The reason the desktop is given for not suspending: "Converting 3 files".
-QString InhibitReason(int rows);
-
-// The body of the notice at the end: "3 files converted, 1 failed."
-QString RunSummary(int converted, int failed);
