@@ -48,6 +48,7 @@ private slots:
     void cleanup();
     void suspendIsInhibitedForTheRun_data();
     void suspendIsInhibitedForTheRun();
+    void everyRunHoldsAndReleasesItsOwn();
     void aPortalThatDoesNotAnswerIsClosedAtTheEnd();
     void taskbarShowsTheBarDuringTheRun();
     void noticeWhenTheWindowIsNotInFront_data();
@@ -203,6 +204,27 @@ void DesktopNoticesTest::suspendIsInhibitedForTheRun() {
     // The run converted what it could, as without any desktop.
     for (const QString& row : rows)
         QCOMPARE(QFile::exists(work_->filePath(row + u".mp3"_s)), row.startsWith(u"good"_s));
+}
+
+void DesktopNoticesTest::everyRunHoldsAndReleasesItsOwn() {
+    QVERIFY(services_->start({}).isEmpty());
+    form_->jobs->AddJobs(sources({u"good"_s}));
+    run();
+    form_->jobs->AddJobs(sources({u"good2"_s}));
+    const auto second = run();
+    QCOMPARE(second.size(), 1);
+
+    // The second run asks anew for two files, and each request is closed once.
+    const QList<QStringList> inhibitions = services_->events(u"portal-inhibit"_s);
+    QCOMPARE(inhibitions.size(), 2);
+    QCOMPARE(inhibitions[0].value(3), u"Converting 1 file"_s);
+    QCOMPARE(inhibitions[1].value(3), u"Converting 2 files"_s);
+    QVERIFY(inhibitions[0].value(4) != inhibitions[1].value(4));
+    QCOMPARE(second[0].events.filter(u"portal-close"_s),
+             QStringList({u"portal-close\t"_s + inhibitions[0].value(4),
+                          u"portal-close\t"_s + inhibitions[1].value(4)}));
+    // Shown and hidden for each run.
+    QCOMPARE(second[0].events.filter(u"\tfalse"_s).size(), 2);
 }
 
 void DesktopNoticesTest::aPortalThatDoesNotAnswerIsClosedAtTheEnd() {
