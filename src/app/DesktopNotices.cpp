@@ -55,8 +55,10 @@ void DesktopNotices::abandonRun() {
 
 void DesktopNotices::release() {
     underWay_ = false;
-    desktop_.releaseSuspend();
+    // The progress first: messages keep their order, so the portal's answer to the release
+    // also tells that the taskbar has its end.
     desktop_.hideProgress();
+    desktop_.releaseSuspend();
 }
 
 void DesktopNotices::bringWindowBack() {

@@ -102,8 +102,8 @@ void DesktopEndingTest::signalMidRunReleasesEverything() {
         QCOMPARE(services.settled().filter(u"portal-close"_s),
                  QStringList{u"portal-close\t"_s + handle});
     }
-    const QList<QStringList> launcher = services.events(u"launcher"_s);
-    QCOMPARE(launcher.constLast().value(3), u"false"_s);
+    // The bus has it before the program ends; the services may read it later.
+    QTRY_COMPARE(services.events(u"launcher"_s).constLast().value(3), u"false"_s);
     QCOMPARE(services.events(u"notify"_s).size(), 0);
 }
 
