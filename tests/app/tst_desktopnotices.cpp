@@ -36,6 +36,15 @@ struct Seen {
     double bar = 0;
 };
 
+// Returns once the services have everything that this process sent before: its messages
+// reach them in order, and they answer a call only after what came before it.
+bool RoundTrip() {
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
+        u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(WindowPlace)
@@ -136,6 +145,8 @@ void DesktopNoticesTest::place(WindowPlace where) {
 QList<Seen> DesktopNoticesTest::run() {
     QList<Seen> seen;
     dialogs_->whileShown = [&](const ScriptedDialogs::Shown& shown) {
+        if (!RoundTrip())
+            qWarning("The notification service did not answer");
         seen.append({shown.text, services_->settled(), form_->ProgressBar1->barValue() / 100});
     };
     form_->PushButton2->click();
@@ -336,10 +347,7 @@ void DesktopNoticesTest::activatingTheNoticeBringsTheWindowBack() {
     // a call after it), the window is where it was.
     services_->invoke(notices[0].value(2).toUInt() + 1);
     QCOMPARE(services_->settled().filter(u"invoked\t"_s).size(), 1);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
-        u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s));
-    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(RoundTrip());
     QCoreApplication::processEvents();
     QVERIFY(!inFront());
 
