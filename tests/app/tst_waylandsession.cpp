@@ -96,8 +96,8 @@ void WaylandSessionTest::convertsToDoneAndCloses() {
     const ProgramRun run = RunProgram(BuiltProgram(), arguments, options);
     QVERIFY2(run.finished, run.standardError.constData());
     // Without the toolkit's Wayland platform the program ends at its start.
-    QCOMPARE(run.exitStatus, QProcess::NormalExit);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0,
+             run.standardError.right(4000).constData());
     QCOMPARE(run.answeredMessages, expectedMessages);
     QCOMPARE(Fixtures::AudioCodec(folder.filePath(u"clip.mp3"_s)), u"mp3"_s);
 }
