@@ -94,7 +94,8 @@ void WaylandSessionTest::convertsToDoneAndCloses() {
                            {u"WAYLAND_DISPLAY"_s, socket_},
                            {u"DISPLAY"_s, QString()}};
     const ProgramRun run = RunProgram(BuiltProgram(), arguments, options);
-    QVERIFY2(run.finished, run.standardError.constData());
+    QVERIFY2(run.finished, qPrintable(u"answered: "_s + run.answeredMessages.join(u", "_s) +
+                                      u"\n"_s + QString::fromLocal8Bit(run.standardError)));
     // Without the toolkit's Wayland platform the program ends at its start.
     QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0,
              run.standardError.right(4000).constData());

@@ -98,6 +98,10 @@ private:
 
     void answer(QWidget* window) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // Only once the box waits in its own event loop: a box answered while it is still being
+        // shown (a platform may handle events then) would wait for ever after.
+        if (box && (!box->isVisible() || QThread::currentThread()->loopLevel() < 2))
+            return;
         if (!box) {
             if (doneAnswered_) {
                 doneAnswered_ = false;
