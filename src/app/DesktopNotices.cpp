@@ -1,7 +1,7 @@
 #include "app/DesktopNotices.h"
 
 #include "core/SharedTexts.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QWidget>
 

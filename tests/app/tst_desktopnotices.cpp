@@ -11,7 +11,7 @@
 #include "app/Form1.h"
 #include "convert/EmbeddedTranscoder.h"
 #include "joblist/JobListModel.h"
-#include "platform/TextProgressBar.h"
+#include "widgets/TextProgressBar.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
