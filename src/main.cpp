@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 #include "app/StartUp.h"
 #include "convert/EmbeddedTranscoder.h"
+#include "core/SharedTexts.h"
 #include "platform/QtDialogs.h"
 #include "platform/TerminationSignals.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char* argv[]) {
     if (commandLine.request != CommandLine::Request::OpenWindow)
         return AnswerCommandLine(commandLine);
     // Lets the desktop match the window to the installed menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
+    QGuiApplication::setDesktopFileName(kDesktopFileId);
     QtDialogs dialogs;
     Form1 window(dialogs, EmbeddedTranscoderBytes);
     dialogs.setOwner(&window);

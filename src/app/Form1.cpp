@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/DesktopNotices.h"
 #include "app/HoverFeedback.h"
 #include "app/LightPalette.h"
 #include "app/OutputFolderChoice.h"
@@ -134,6 +135,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // leaves nothing half-made behind.
     if (longActionUnderWay()) {
         conversion_.abandonRun();
+        desktopNotices_->abandonRun();
         std::_Exit(0);
     }
     QWidget::closeEvent(event);
@@ -245,6 +247,8 @@ void Form1::connectOutputFolderChoice() {
 }
 
 void Form1::connectConversionRun() {
+    desktopNotices_ = new DesktopNotices(*this, *ProgressBar1);
+    conversion_.setObserver(desktopNotices_);
     connect(PushButton2, &QPushButton::clicked, this, [this] {
         PushButton2_Click(
             longActions_.conversionBusy(),

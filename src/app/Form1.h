@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 
+class DesktopNotices;
 class Dialogs;
 class JobListModel;
 class JobListView;
@@ -91,4 +92,6 @@ private:
     LongActions longActions_{pointer_};
     std::unique_ptr<RowDrag> rowDrag_;
     ConversionSession conversion_;
+    // What the desktop learns of the runs; a child of the window.
+    DesktopNotices* desktopNotices_ = nullptr;
 };

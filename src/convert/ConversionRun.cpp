@@ -4,6 +4,7 @@
 #include "convert/OutputFile.h"
 #include "convert/ProcessRunner.h"
 #include "convert/RowVerdict.h"
+#include "convert/RunObserver.h"
 #include "convert/SourceFile.h"
 #include "convert/SourceLink.h"
 #include "convert/TranscoderCommand.h"
@@ -56,8 +57,14 @@ public:
         });
         const int rows = steps_.value(
             114, [&] { return c_.jobs.JobCount(); }, 0);
+        RunObserver* observer = c_.session.observer();
+        if (observer)
+            observer->runStarted(rows);
+        int converted = 0;
         for (int i = 1; i <= rows; ++i)
-            convertRow(i);
+            converted += convertRow(i) ? 1 : 0;
+        if (observer)
+            observer->runEnded(converted, rows - converted);
         steps_.run(170, [&] { transcoder_.remove(); });
         steps_.run(172, [&] { c_.pointer.set(WindowPointer::Default); });
         steps_.run(174, [&] { c_.progressBar.setBarValue(0); });
@@ -79,7 +86,8 @@ private:
     }
 
     // Lines 116 to 166 for the row at position i, read afresh at every step that needs it.
-    void convertRow(int i) {
+    // Returns whether the row was converted.
+    bool convertRow(int i) {
         const QChar separator = NativeSeparator();
         steps_.run(116, [] { DoEvents(); });
         steps_.run(118, [&] { c_.pointer.set(WindowPointer::Busy); });
@@ -142,6 +150,7 @@ private:
                                                  : why);
             });
         }
+        return converted;
     }
 
     // Opens and checks what a row reads and makes its hidden output; throws a failure that

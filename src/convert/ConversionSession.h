@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <functional>
 
+class RunObserver;
+
 // Where a conversion run gets the transcoder's bytes. The program passes the copy that it
 // carries (EmbeddedTranscoderBytes); nothing below the program reads that copy itself.
 using TranscoderSource = std::function<QByteArray()>;
@@ -37,9 +39,15 @@ public:
     // The run under way registers how it is abandoned, and clears it again at its end.
     void setAbandon(std::function<void()> abandon) { abandon_ = std::move(abandon); }
 
+    // Told of every run's start and end; none by default. The observer outlives the session's
+    // runs.
+    RunObserver* observer() const { return observer_; }
+    void setObserver(RunObserver* observer) { observer_ = observer; }
+
 private:
     TranscoderSource transcoder_;
     int pollIntervalMs_;
     WriteLimits writeLimits_;
     std::function<void()> abandon_;
+    RunObserver* observer_ = nullptr;
 };

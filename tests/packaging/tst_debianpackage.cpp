@@ -69,6 +69,8 @@ private slots:
     void lintianFindsNoErrorAndNoUnlistedWarning();
     void copyrightNamesTheProgramAndTheEmbeddedTranscoder();
     void changelogIsForThePackagesVersion();
+    void relationsNameWhatTheProgramUses_data();
+    void relationsNameWhatTheProgramUses();
 
 private:
     QString unpacked(const QString& relative) const {
@@ -201,6 +203,27 @@ void DebianPackageTest::changelogIsForThePackagesVersion() {
         RunCommand(u"dpkg-parsechangelog"_s, {u"-l"_s, plain.fileName(), u"-S"_s, u"Version"_s},
                    QProcess::SeparateChannels);
     QCOMPARE(QString::fromUtf8(parsed.output).trimmed(), version);
+}
+
+void DebianPackageTest::relationsNameWhatTheProgramUses_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("package");
+    QTest::newRow("the transcoder's libraries") << u"Depends"_s << u"ffmpeg"_s;
+    QTest::newRow("the window") << u"Depends"_s << u"libqt6widgets6"_s;
+    QTest::newRow("the desktop's message bus") << u"Depends"_s << u"libqt6dbus6"_s;
+    QTest::newRow("a native window on Wayland") << u"Recommends"_s << u"qt6-wayland"_s;
+}
+
+void DebianPackageTest::relationsNameWhatTheProgramUses() {
+    QFETCH(QString, field);
+    QFETCH(QString, package);
+    const Run relations =
+        RunCommand(u"dpkg-deb"_s, {u"--field"_s, deb_, field}, QProcess::SeparateChannels);
+    QCOMPARE(relations.exitCode, 0);
+    QStringList names;
+    for (const QString& relation : QString::fromUtf8(relations.output).split(u','))
+        names.append(relation.trimmed().section(u' ', 0, 0));
+    QVERIFY2(names.contains(package), relations.output.constData());
 }
 
 QUILLMERE_TEST_MAIN(DebianPackageTest)

@@ -36,7 +36,9 @@ StartedProgram::StartedProgram(const QString& executable, const QByteArrayList& 
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     } else {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), options.platform.isEmpty()
+                                                                  ? QStringLiteral("offscreen")
+                                                                  : options.platform);
     }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("TEMP"), temporaryFolder());
@@ -48,6 +50,15 @@ StartedProgram::StartedProgram(const QString& executable, const QByteArrayList& 
         environment.insert(QStringLiteral("QUILLMERE_PROBE_PRESS"), options.pressButton);
     if (options.stayOpen)
         environment.insert(QStringLiteral("QUILLMERE_PROBE_STAY"), QStringLiteral("1"));
+    if (options.answerMessages)
+        environment.insert(QStringLiteral("QUILLMERE_PROBE_ANSWER"),
+                           home_.filePath(QStringLiteral("answered.txt")));
+    for (const auto& [name, value] : options.environment) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
 
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(options.workingFolder.isEmpty() ? home_.path()
@@ -92,6 +103,10 @@ ProgramRun StartedProgram::finish(int timeoutMs) {
             rows.append(row.toString());
         run.rows = rows;
     }
+    QFile answered(home_.filePath(QStringLiteral("answered.txt")));
+    if (answered.open(QIODevice::ReadOnly))
+        run.answeredMessages =
+            QString::fromUtf8(answered.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
 }
 

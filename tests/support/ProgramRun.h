@@ -18,6 +18,8 @@ struct ProgramRun {
     QByteArray standardError;
     // The rows of the shown window; nothing when no window reached the event loop.
     std::optional<QStringList> rows;
+    // With answerMessages: the texts of the message boxes answered, in order.
+    QStringList answeredMessages;
 };
 
 struct ProgramRunOptions {
@@ -32,6 +34,13 @@ struct ProgramRunOptions {
     bool stayOpen = false;
     // The desktop's platform with no display to reach, as in a text console.
     bool withoutDisplay = false;
+    // The platform the program runs on when not withoutDisplay; offscreen when empty.
+    QString platform;
+    // Answers every message box as a user would (OK, or its default button), and closes the
+    // main window once "Done." is answered; the rows are not read then.
+    bool answerMessages = false;
+    // Variables set (or, with an empty value, removed) in the program's environment.
+    QList<QPair<QString, QString>> environment;
     // The settings file that the program finds at its start; none when empty.
     QByteArray settings;
     int timeoutMs = 60000;

@@ -9,6 +9,10 @@
 //   QUILLMERE_PROBE_PRESS=NAME once the program waits in its event loop, presses the button
 //                              of that object name and lets the program go on; the rows are
 //                              written only once a dialog of the button's waits for the user.
+//   QUILLMERE_PROBE_ANSWER=FILE  answers every message box that waits for the user (its
+//                              default button), appends its text to FILE as one line, and
+//                              closes the main window once "Done." is answered; no rows are
+//                              written then.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +20,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +53,7 @@ public:
         closeWhenShown_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_CLOSE");
         buttonToPress_ = qEnvironmentVariable("QUILLMERE_PROBE_PRESS");
         stayOpen_ = qEnvironmentVariableIsSet("QUILLMERE_PROBE_STAY");
+        answersFile_ = qEnvironmentVariable("QUILLMERE_PROBE_ANSWER");
         // Also runs while the program handles events outside its event loop (a folder
         // walk), where the user can act too.
         connect(&timer_, &QTimer::timeout, this, &Probe::look);
@@ -74,6 +81,10 @@ private:
             pressed_ = true;
             return;
         }
+        if (!answersFile_.isEmpty()) {
+            answer(window);
+            return;
+        }
         if (rowsFile_.isEmpty() || (pressed_ && !QApplication::activeModalWidget()))
             return;
         timer_.stop();
@@ -85,7 +96,33 @@ private:
             QCoreApplication::quit();
     }
 
+    void answer(QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // Only once the box waits in its own event loop: a box answered while it is still being
+        // shown (a platform may handle events then) would wait for ever after.
+        if (box && (!box->isVisible() || QThread::currentThread()->loopLevel() < 2))
+            return;
+        if (!box) {
+            if (doneAnswered_) {
+                doneAnswered_ = false;
+                window->close();
+            }
+            return;
+        }
+        QFile file(answersFile_);
+        if (!file.open(QIODevice::Append) || file.write(box->text().toUtf8() + '\n') < 0 ||
+            !file.flush())
+            qFatal("The probe could not write %s", qPrintable(answersFile_));
+        doneAnswered_ = box->text() == QStringLiteral("Done.");
+        if (QAbstractButton* button = box->defaultButton())
+            button->click();
+        else
+            box->accept();
+    }
+
     QString rowsFile_;
+    QString answersFile_;
+    bool doneAnswered_ = false;
     bool closeWhenShown_ = false;
     QString buttonToPress_;
     bool pressed_ = false;
