@@ -49,7 +49,7 @@ struct Parser {
 
 // The options that QApplication takes out of the command line (its own, its platform's).
 bool IsQtOption(const QString& name) {
-    static const QStringList names{
+    static const QStringList kNames{
         QStringLiteral("display"),       QStringLiteral("dograb"),
         QStringLiteral("geometry"),      QStringLiteral("icon"),
         QStringLiteral("name"),          QStringLiteral("nograb"),
@@ -62,7 +62,7 @@ bool IsQtOption(const QString& name) {
         QStringLiteral("style"),         QStringLiteral("stylesheet"),
         QStringLiteral("testability"),   QStringLiteral("title"),
         QStringLiteral("visual"),        QStringLiteral("widgetcount")};
-    return names.contains(name);
+    return kNames.contains(name);
 }
 
 void Print(FILE* stream, const QString& text) {

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "convert/AbandonedFolders.h"
 #include "convert/ProcessRunner.h"
+#include "convert/TemporaryFolder.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
-
-// The folder where conversion runs put their transcoder: the folder named by TEMP when it is
-// set, else the system's temporary folder.
-QString TemporaryFolder();
 
 // The transcoder executable that one conversion run starts. Each run writes it into a new
 // private folder of its own (owner only, "quillmere-" and six random characters) in the
@@ -58,15 +56,3 @@ private:
     int lock_ = -1;
     bool triedCacheFolder_ = false;
 };
-
-// Removes the private folders in parent that earlier runs left behind and that no run holds
-// any more. Only a folder that is provably a run's is touched: its exact name as made by
-// mkdtemp, the user's, owner-only, not a link, with the run's marker inside; and only the
-// files that a run writes there are removed, by name. A folder that holds anything else,
-// folders of runs under way, and everything else in parent are left alone.
-void RemoveAbandonedFolders(const QString& parent);
-
-// True when files in the folder cannot be swapped by other users: the folder is owned by
-// the current user or the superuser, and when group or others may write to it, it has the
-// sticky bit.
-bool IsSafeFolder(const QString& folder);

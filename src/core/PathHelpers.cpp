@@ -5,7 +5,7 @@
 
 namespace {
 
-QString collapsePairs(QStringView text, QChar separator) {
+QString CollapsePairs(QStringView text, QChar separator) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -47,7 +47,7 @@ QString CollapseBackslashes(const QString& path, QChar separator) {
     if (separator != QLatin1Char('\\') || !path.startsWith(separator)) {
         // Most paths hold no doubled separator: they are handed back shared, not copied.
         const QChar pair[] = {separator, separator};
-        return path.contains(QStringView(pair, 2)) ? collapsePairs(path, separator) : path;
+        return path.contains(QStringView(pair, 2)) ? CollapsePairs(path, separator) : path;
     }
     // Never runs on Linux: the program passes the native '/', and only a backslash path has
     // this network form, which keeps two leading separators. The tests give Windows-style
@@ -55,5 +55,5 @@ QString CollapseBackslashes(const QString& path, QChar separator) {
     qsizetype start = 1;
     while (start < path.size() && path[start] == separator)
         ++start;
-    return QString(2, separator) + collapsePairs(QStringView(path).mid(start), separator);
+    return QString(2, separator) + CollapsePairs(QStringView(path).mid(start), separator);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString fullKey(const QString& section, const QString& key) {
+QString FullKey(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
 
@@ -63,7 +63,7 @@ bool HoldsAlready(const QString& file, const QString& section, const QString& ke
     if (IsOtherThanAFile(file))
         return false;
     const QSettings store(file, QSettings::IniFormat);
-    const QVariant stored = store.value(fullKey(section, key));
+    const QVariant stored = store.value(FullKey(section, key));
     (void)store.allKeys();
     return store.status() == QSettings::NoError && stored.typeId() == QMetaType::QString &&
            stored.toString() == value;
@@ -75,7 +75,7 @@ void WriteSetting(const QString& file, const QString& section, const QString& ke
         throw CannotBeWritten(file);
     const auto write = [&] {
         QSettings store(file, QSettings::IniFormat);
-        store.setValue(fullKey(section, key), value);
+        store.setValue(FullKey(section, key), value);
         store.sync();
         return store.status();
     };
@@ -102,7 +102,7 @@ QString GetSetting(const QString& application, const QString& section, const QSt
     if (IsOtherThanAFile(file))
         throw CannotBeRead(file);
     const QSettings store(file, QSettings::IniFormat);
-    const QVariant value = store.value(fullKey(section, key));
+    const QVariant value = store.value(FullKey(section, key));
     // Sections are parsed when first used: parsing them all shows a fault anywhere in the
     // file, so that a damaged store is never taken for an empty one.
     (void)store.allKeys();
@@ -146,9 +146,9 @@ bool BooleanFromSetting(const QString& text) {
     if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
     // Decimal digits only: "nan", "inf" and "infinity" are words, not numbers.
-    static const QRegularExpression decimal(
+    static const QRegularExpression kDecimal(
         QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (decimal.match(word).hasMatch())
+    if (kDecimal.match(word).hasMatch())
         return word.toDouble() != 0;
     throw Failure(FailureNumber::TypeMismatch, QStringLiteral("Type mismatch"));
 }

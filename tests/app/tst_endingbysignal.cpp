@@ -16,11 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What the user chose before: each result beside its source. As the store writes it, with
 // everything that the start would otherwise write.
 const QByteArray kSettings = "[Quillmere]\nOption1=False\nOption2=True\n"
@@ -99,9 +94,9 @@ void EndingBySignalTest::duringARunEndsAsClosing() {
     // folder, the older result and the settings as they were.
     QTRY_VERIFY_WITH_TIMEOUT(Fixtures::Transcoders(source).isEmpty(), 10000);
     QCOMPARE(Fixtures::FolderEntries(folder.path()), QStringList({u"long.flv"_s, u"long.mp3"_s}));
-    QCOMPARE(Content(older), olderResult);
+    QCOMPARE(Fixtures::ReadFile(older), olderResult);
     QCOMPARE(Fixtures::FolderEntries(program.temporaryFolder()), QStringList());
-    QCOMPARE(Content(program.settingsFile()), kSettings);
+    QCOMPARE(Fixtures::ReadFile(program.settingsFile()), kSettings);
 }
 
 void EndingBySignalTest::whileWaitingEndsTheProgram_data() {
@@ -133,7 +128,7 @@ void EndingBySignalTest::whileWaitingEndsTheProgram() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.rows, std::optional<QStringList>(QStringList{longClip_}));
     QCOMPARE(Fixtures::FolderEntries(program.temporaryFolder()), QStringList());
-    QCOMPARE(Content(program.settingsFile()), kSettings);
+    QCOMPARE(Fixtures::ReadFile(program.settingsFile()), kSettings);
 }
 
 QUILLMERE_TEST_MAIN(EndingBySignalTest)

@@ -28,11 +28,6 @@ namespace {
 const char* const kCloseDuringRun = "--close-during-run";
 const char* const kCloseDuring = "--close-during";
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The child side of the closing test: start a run on a source long enough to keep the
 // transcoder busy, then close the window while the run waits for it.
 int CloseDuringRun(const QString& source) {
@@ -172,7 +167,7 @@ void MainWindowTest::closingDuringARunEndsTheProgramAtOnce() {
     // the older result is as it was.
     QVERIFY(Fixtures::Transcoders(source).isEmpty());
     QCOMPARE(Fixtures::FolderEntries(dir.path()), QStringList({u"long.flv"_s, u"long.mp3"_s}));
-    QCOMPARE(Content(older), olderResult);
+    QCOMPARE(Fixtures::ReadFile(older), olderResult);
     QCOMPARE(Fixtures::FolderEntries(TemporaryFolder()), QStringList());
 
     // What the child stored before closing is intact.

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAbsent = QStringLiteral("<absent>");
+const QString kAbsent = u"<absent>"_s;
 
 QString Stored(const QString& key) {
     return GetSetting(kSettingsApplication, kSettingsSection, key, kAbsent);
@@ -99,7 +99,7 @@ void OutputFolderChoiceTest::optionSelectedByTheProgramIsStoredToo() {
 void OutputFolderChoiceTest::typingStoresTheWholeTextEveryTime() {
     form->Text1->setFocus();
     QCOMPARE(Stored(SettingKey::OutputFolder), kAbsent);
-    for (const QChar character : QStringLiteral("/mp3s")) {
+    for (const QChar character : u"/mp3s"_s) {
         QTest::keyClick(form->Text1, character.toLatin1());
         QCOMPARE(Stored(SettingKey::OutputFolder), form->Text1->text());
     }

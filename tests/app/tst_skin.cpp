@@ -52,7 +52,7 @@ const QByteArray kButtonsOnlySkin = "QPushButton { color: #101010; }";
 // lists the base colour, buttons the button colour; none fills in the window colour that
 // each inherits from the window.
 QString OwnColours(const QWidget* control) {
-    return QStringLiteral("%1 %2 %3")
+    return u"%1 %2 %3"_s
         .arg(control->palette().color(QPalette::Base).name(),
              control->palette().color(QPalette::Button).name())
         .arg(control->autoFillBackground());
@@ -90,7 +90,7 @@ private slots:
 
 private:
     QString skinFile() const { return SkinFilePath(programFolder()); }
-    QString programFolder() const { return root_->filePath(QStringLiteral("program")); }
+    QString programFolder() const { return root_->filePath(u"program"_s); }
     QList<QWidget*> untouchedControls() const;
     // The colours of the controls the skin must leave alone, to compare before and after.
     QStringList untouchedColours() const;
@@ -224,8 +224,8 @@ void SkinTest::controlOrderOfTheWindow() {
 }
 
 void SkinTest::exampleSkinShows() {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("style ?sheet"),
-                                            QRegularExpression::CaseInsensitiveOption));
+    QTest::failOnWarning(
+        QRegularExpression(u"style ?sheet"_s, QRegularExpression::CaseInsensitiveOption));
     QVERIFY(Fixtures::WriteFile(skinFile(), ExampleSkin()));
     ApplySkin(*window_, programFolder(), window_->SkinFramework1);
     window_->show();

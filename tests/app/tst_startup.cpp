@@ -45,7 +45,7 @@ struct StartedWindow {
 };
 
 QString Stored(const QString& key) {
-    return GetSetting(kSettingsApplication, kSettingsSection, key, QStringLiteral("<absent>"));
+    return GetSetting(kSettingsApplication, kSettingsSection, key, u"<absent>"_s);
 }
 
 void Store(const QString& key, const QString& value) {

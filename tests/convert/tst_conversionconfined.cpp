@@ -1,19 +1,12 @@
 #include "Fixtures.h"
-#include "ScriptedDialogs.h"
+#include "RunFixture.h"
 #include "TestMain.h"
-#include "convert/ConversionRun.h"
-#include "convert/ConversionSession.h"
 #include "convert/EmbeddedTranscoder.h"
 #include "convert/TranscoderFile.h"
-#include "joblist/JobListModel.h"
-#include "widgets/TextProgressBar.h"
-#include "widgets/WindowPointer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -59,22 +52,15 @@ private:
 ConversionConfinedTest::Result ConversionConfinedTest::Convert(const QStringList& sources,
                                                                const QString& outputFolder,
                                                                const WriteLimits& limits) {
-    ScriptedDialogs dialogs;
-    JobListModel jobs;
-    QWidget frame;
-    auto* option1 = new QRadioButton(&frame);
-    auto* option2 = new QRadioButton(&frame);
-    (outputFolder.isEmpty() ? option2 : option1)->setChecked(true);
-    QLineEdit text1(outputFolder);
-    TextProgressBar bar;
-    WindowPointer pointer(&frame);
-    ConversionSession session(EmbeddedTranscoderBytes);
-    session.setWriteLimits(limits);
-    bool busy = false;
-    jobs.AddJobs(sources);
-    PushButton2_Click(busy, {jobs, *option1, *option2, text1, bar, pointer, dialogs, session});
-    Result result{dialogs.messages(), {}, dialogs.errorReports(), busy};
-    for (const auto& shown : dialogs.ofKind(ScriptedDialogs::Kind::Message))
+    RunFixture run(EmbeddedTranscoderBytes);
+    run.session.setWriteLimits(limits);
+    if (outputFolder.isEmpty())
+        run.useOption2();
+    run.text1.setText(outputFolder);
+    run.jobs.AddJobs(sources);
+    run.run();
+    Result result{run.dialogs.messages(), {}, run.dialogs.errorReports(), run.busy};
+    for (const auto& shown : run.dialogs.ofKind(ScriptedDialogs::Kind::Message))
         result.details << shown.details;
     return result;
 }

@@ -56,10 +56,19 @@ QStringList BarChanges(const QSignalSpy& changes) {
     return states;
 }
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// A clip of the test's at a path: a source copied there, or a result expected there.
+struct Clip {
+    QString path;
+    int seconds;
+};
+using Clips = QList<Clip>;
+
+// A link made at a path, to a target.
+struct Link {
+    QString path;
+    QString target;
+};
+using Links = QList<Link>;
 
 // A file of the user's own where the original program kept its transcoder.
 QString PlantedTranscoderPath() {
@@ -262,7 +271,7 @@ void ConversionRunTest::convertsEveryRowInOrder() {
     QVERIFY(atDone.busy);
     QVERIFY(!bench.busy);
     for (const QString& source : sources)
-        QCOMPARE(Content(source), Content(clip));
+        QCOMPARE(Fixtures::ReadFile(source), Fixtures::ReadFile(clip));
 }
 
 void ConversionRunTest::barShowsEachRowWhileItsTranscoderRuns_data() {
@@ -408,7 +417,7 @@ void ConversionRunTest::failingRowsAreEachReportedAndTheRunGoesOn() {
     QVERIFY2(shown[1].details.contains(u"No such file or directory"_s),
              qPrintable(shown[1].details));
     QVERIFY2(shown[4].details.contains(u"source file itself"_s), qPrintable(shown[4].details));
-    QCOMPARE(Content(linked), Content(clip));
+    QCOMPARE(Fixtures::ReadFile(linked), Fixtures::ReadFile(clip));
     QCOMPARE(Fixtures::AudioCodec(out + u"/good.mp3"_s), u"mp3"_s);
 }
 
@@ -449,7 +458,7 @@ void ConversionRunTest::olderOutputDoesNotHideAFailure() {
              QStringList({u"Failed to convert "_s + broken + u"."_s, u"Done."_s}));
     QVERIFY2(bench.dialogs.shown[0].details.contains(reason),
              qPrintable(bench.dialogs.shown[0].details));
-    QCOMPARE(Content(older), olderResult);
+    QCOMPARE(Fixtures::ReadFile(older), olderResult);
     // Nothing half-written is left beside it.
     QCOMPARE(Fixtures::FolderEntries(out), QStringList{u"broken.mp3"_s});
 }
@@ -564,64 +573,63 @@ void ConversionRunTest::onlyRegularFilesAreConverted() {
 }
 
 void ConversionRunTest::rowsWithOneOutputKeepEveryResult_data() {
-    // Rows are "path=seconds" of the source copied there; links "path=target"; results
-    // "path=seconds" of the MP3 expected there. Paths are inside the test's folder; with
-    // Option1 the output folder is out.
-    QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<QStringList>("links");
+    // Rows are the sources copied there; links the links made there; results the MP3s
+    // expected there. Paths are inside the test's folder; with Option1 the output folder is
+    // out.
+    QTest::addColumn<Clips>("rows");
+    QTest::addColumn<Links>("links");
     QTest::addColumn<bool>("option1");
-    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<Clips>("results");
     QTest::addColumn<QStringList>("kept");
     QTest::newRow("two folders into one output folder")
-        << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s} << QStringList{} << true
-        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s} << QStringList{};
+        << Clips{{u"one/clip.flv"_s, 1}, {u"two/clip.flv"_s, 2}} << Links{} << true
+        << Clips{{u"out/clip.mp3"_s, 1}, {u"out/clip (2).mp3"_s, 2}} << QStringList{};
     QTest::newRow("a numbered name taken before the run")
-        << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s} << QStringList{} << true
-        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (3).mp3=2"_s}
+        << Clips{{u"one/clip.flv"_s, 1}, {u"two/clip.flv"_s, 2}} << Links{} << true
+        << Clips{{u"out/clip.mp3"_s, 1}, {u"out/clip (3).mp3"_s, 2}}
         << QStringList{u"out/clip (2).mp3"_s};
     QTest::newRow("a numbered name taken by a link to nowhere")
-        << QStringList{u"one/clip.flv=1"_s, u"two/clip.flv=2"_s}
-        << QStringList{u"out/clip (2).mp3=../nowhere.mp3"_s} << true
-        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (3).mp3=2"_s} << QStringList{};
+        << Clips{{u"one/clip.flv"_s, 1}, {u"two/clip.flv"_s, 2}}
+        << Links{{u"out/clip (2).mp3"_s, u"../nowhere.mp3"_s}} << true
+        << Clips{{u"out/clip.mp3"_s, 1}, {u"out/clip (3).mp3"_s, 2}} << QStringList{};
     QTest::newRow("a.flv beside a.FLV")
-        << QStringList{u"src/a.flv=1"_s, u"src/a.FLV=2"_s} << QStringList{} << false
-        << QStringList{u"src/a.mp3=1"_s, u"src/a (2).mp3=2"_s} << QStringList{};
+        << Clips{{u"src/a.flv"_s, 1}, {u"src/a.FLV"_s, 2}} << Links{} << false
+        << Clips{{u"src/a.mp3"_s, 1}, {u"src/a (2).mp3"_s, 2}} << QStringList{};
     QTest::newRow("one row added twice, once through a folder link")
-        << QStringList{u"src/clip.flv=1"_s, u"link/clip.flv=1"_s} << QStringList{u"link=src"_s}
-        << false << QStringList{u"src/clip.mp3=1"_s} << QStringList{};
+        << Clips{{u"src/clip.flv"_s, 1}, {u"link/clip.flv"_s, 1}} << Links{{u"link"_s, u"src"_s}}
+        << false << Clips{{u"src/clip.mp3"_s, 1}} << QStringList{};
     QTest::newRow("three rows, one name already numbered")
-        << QStringList{u"one/clip.flv=1"_s, u"two/clip (2).flv=2"_s, u"three/clip.flv=3"_s}
-        << QStringList{} << true
-        << QStringList{u"out/clip.mp3=1"_s, u"out/clip (2).mp3=2"_s, u"out/clip (3).mp3=3"_s}
+        << Clips{{u"one/clip.flv"_s, 1}, {u"two/clip (2).flv"_s, 2}, {u"three/clip.flv"_s, 3}}
+        << Links{} << true
+        << Clips{{u"out/clip.mp3"_s, 1}, {u"out/clip (2).mp3"_s, 2}, {u"out/clip (3).mp3"_s, 3}}
         << QStringList{};
     QTest::newRow("output path linked to the same file as another")
-        << QStringList{u"one/clip.flv=1"_s, u"two/kept.flv=2"_s}
-        << QStringList{u"out/clip.mp3=kept.mp3"_s} << true
-        << QStringList{u"out/kept.mp3=1"_s, u"out/kept (2).mp3=2"_s} << QStringList{};
+        << Clips{{u"one/clip.flv"_s, 1}, {u"two/kept.flv"_s, 2}}
+        << Links{{u"out/clip.mp3"_s, u"kept.mp3"_s}} << true
+        << Clips{{u"out/kept.mp3"_s, 1}, {u"out/kept (2).mp3"_s, 2}} << QStringList{};
 }
 
 void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
-    QFETCH(QStringList, rows);
-    QFETCH(QStringList, links);
+    QFETCH(Clips, rows);
+    QFETCH(Links, links);
     QFETCH(bool, option1);
-    QFETCH(QStringList, results);
+    QFETCH(Clips, results);
     QFETCH(QStringList, kept);
     const QString out = work->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
-    for (const QString& link : links)
-        QVERIFY(QFile::link(link.section(u'=', 1), work->filePath(link.section(u'=', 0, 0))));
+    for (const Link& link : links)
+        QVERIFY(QFile::link(link.target, work->filePath(link.path)));
     QStringList sources;
-    for (const QString& row : rows) {
-        const QString seconds = row.section(u'=', 1);
-        const QString from = seconds == u"1"_s ? clip : seconds == u"2"_s ? clip2 : clip3;
-        const QString path = work->filePath(row.section(u'=', 0, 0));
+    for (const Clip& row : rows) {
+        const QString from = row.seconds == 1 ? clip : row.seconds == 2 ? clip2 : clip3;
+        const QString path = work->filePath(row.path);
         if (!QFileInfo::exists(path))
-            QCOMPARE(copyClip(row.section(u'=', 0, 0), from), path);
+            QCOMPARE(copyClip(row.path, from), path);
         sources << path;
     }
     // A file from before the run at the first result's path is overwritten as always; one
     // under a numbered name is not.
-    const QString first = work->filePath(results[0].section(u'=', 0, 0));
+    const QString first = work->filePath(results[0].path);
     QVERIFY(Fixtures::WriteFile(first, "an older result"));
     for (const QString& path : kept)
         QVERIFY(Fixtures::WriteFile(work->filePath(path), "the user's own file"));
@@ -637,15 +645,20 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
         bench.run();
         QCOMPARE(bench.dialogs.messages(), QStringList{u"Done."_s});
         for (const QString& path : kept)
-            QCOMPARE(Content(work->filePath(path)), QByteArray("the user's own file"));
+            QCOMPARE(Fixtures::ReadFile(work->filePath(path)), QByteArray("the user's own file"));
         if (run == 2)
             break;
         // Each folder holds the expected results and what was there before, nothing more.
         QHash<QString, QStringList> expected;
-        for (const QStringList& names : {results, kept, links})
-            for (const QString& name : names)
-                expected[QFileInfo(work->filePath(name.section(u'=', 0, 0))).path()]
-                    << QFileInfo(name.section(u'=', 0, 0)).fileName();
+        const auto expect = [&](const QString& name) {
+            expected[QFileInfo(work->filePath(name)).path()] << QFileInfo(name).fileName();
+        };
+        for (const Clip& result : results)
+            expect(result.path);
+        for (const QString& name : kept)
+            expect(name);
+        for (const Link& link : links)
+            expect(link.path);
         for (auto it = expected.begin(); it != expected.end(); ++it) {
             QStringList mp3s = Fixtures::FolderEntries(it.key()).filter(u".mp3"_s);
             QStringList names = it.value().filter(u".mp3"_s);
@@ -653,10 +666,9 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
             names.sort();
             QCOMPARE(mp3s, names);
         }
-        for (const QString& result : results) {
-            const QString path = work->filePath(result.section(u'=', 0, 0));
-            const double seconds = result.section(u'=', 1).toDouble();
-            QVERIFY2(qAbs(Fixtures::AudioSeconds(path) - seconds) < 0.3, qPrintable(path));
+        for (const Clip& result : results) {
+            const QString path = work->filePath(result.path);
+            QVERIFY2(qAbs(Fixtures::AudioSeconds(path) - result.seconds) < 0.3, qPrintable(path));
             // Names of the program's invention: no row's own output name.
             const bool invented =
                 std::none_of(sources.cbegin(), sources.cend(), [&](const QString& row) {
@@ -671,8 +683,8 @@ void ConversionRunTest::rowsWithOneOutputKeepEveryResult() {
     for (auto it = numberedAfterFirstRun.cbegin(); it != numberedAfterFirstRun.cend(); ++it)
         QVERIFY2(Inode(it.key()) == it.value(), qPrintable(it.key()));
     QVERIFY(!QFileInfo::exists(work->filePath(u"nowhere.mp3"_s)));
-    for (const QString& link : links)
-        QVERIFY(QFileInfo(work->filePath(link.section(u'=', 0, 0))).isSymLink());
+    for (const Link& link : links)
+        QVERIFY(QFileInfo(work->filePath(link.path)).isSymLink());
 }
 
 void ConversionRunTest::startOtherProgram(QProcess& process, const QStringList& rows,
@@ -706,7 +718,7 @@ void ConversionRunTest::convertsAsAnotherProgram() {
     const QString transcoder = qEnvironmentVariable("QUILLMERE_OTHER_TRANSCODER");
     Bench bench;
     if (!transcoder.isEmpty())
-        bench.session = ConversionSession([transcoder] { return Content(transcoder); });
+        bench.session = ConversionSession([transcoder] { return Fixtures::ReadFile(transcoder); });
     bench.text1.setText(out);
     bench.jobs.AddJobs(rows);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(qEnvironmentVariable("QUILLMERE_OTHER_GO")), 60000);
@@ -749,7 +761,7 @@ void ConversionRunTest::twoProgramsConvertAtOnce() {
                  output.constData());
     }
     // Each ran its own transcoder, once per row.
-    QCOMPARE(Content(log), QByteArray("started\n").repeated(second.size()));
+    QCOMPARE(Fixtures::ReadFile(log), QByteArray("started\n").repeated(second.size()));
 }
 
 void ConversionRunTest::numberedResultsOfTwoProgramsAtOnce() {
@@ -862,7 +874,7 @@ void ConversionRunTest::plantedTranscoderIsNeverExecuted() {
     QCOMPARE(Fixtures::AudioCodec(work->filePath(u"src/clip.mp3"_s)), u"mp3"_s);
     QVERIFY(!QFileInfo::exists(marker));
     // The user's file is left as it was: not run, not replaced, not deleted.
-    QCOMPARE(Content(PlantedTranscoderPath()), script);
+    QCOMPARE(Fixtures::ReadFile(PlantedTranscoderPath()), script);
     QCOMPARE(FileType(PlantedTranscoderPath()), mode_t(kind == u"link"_s ? S_IFLNK : S_IFREG));
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(planted).constData(), &info), 0);

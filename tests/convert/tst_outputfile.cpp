@@ -17,11 +17,6 @@ QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The one hidden file of the program's in the folder; empty when there is none or more.
 QString HiddenFileIn(const QString& folder) {
     const QStringList names = QDir(folder).entryList(
@@ -108,7 +103,7 @@ void OutputFileTest::discardRemovesOnlyTheFileItMade() {
     }
     output.discard();
 
-    QCOMPARE(Content(victim), QByteArray("the user's private notes"));
+    QCOMPARE(Fixtures::ReadFile(victim), QByteArray("the user's private notes"));
     const QString name = QFileInfo(hidden).fileName();
     switch (swap) {
     case Swap::Nothing:
@@ -126,7 +121,7 @@ void OutputFileTest::discardRemovesOnlyTheFileItMade() {
         break;
     case Swap::AnotherFile:
         QCOMPARE(Fixtures::FolderEntries(out), QStringList{name});
-        QCOMPARE(Content(hidden), QByteArray("another program's file"));
+        QCOMPARE(Fixtures::ReadFile(hidden), QByteArray("another program's file"));
         break;
     }
 }
@@ -177,14 +172,14 @@ void OutputFileTest::takingANameNeverReplaces() {
 
     QCOMPARE(result, error);
     if (error == 0) {
-        QCOMPARE(Content(to), QByteArray("the result"));
+        QCOMPARE(Fixtures::ReadFile(to), QByteArray("the result"));
         QVERIFY(!QFileInfo::exists(from));
         return;
     }
-    QCOMPARE(Content(from), QByteArray("the result"));
+    QCOMPARE(Fixtures::ReadFile(from), QByteArray("the result"));
     switch (target) {
     case Target::RegularFile:
-        QCOMPARE(Content(to), QByteArray("the user's own file"));
+        QCOMPARE(Fixtures::ReadFile(to), QByteArray("the user's own file"));
         break;
     case Target::LinkToNowhere:
         QVERIFY(QFileInfo(to).isSymLink());

@@ -21,11 +21,6 @@ QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray Quoted(const QString& path) {
     return '\'' + Native(path) + '\'';
 }
@@ -203,7 +198,7 @@ void OutputPlacementTest::whatAppearsMeanwhileIsKept() {
     QCOMPARE(Fixtures::FolderEntries(out),
              kept ? QStringList({u"clip (2).mp3"_s, u"clip.mp3"_s}) : QStringList{u"clip.mp3"_s});
     if (kept)
-        QCOMPARE(Content(name), QByteArray("another result"));
+        QCOMPARE(Fixtures::ReadFile(name), QByteArray("another result"));
 }
 
 void OutputPlacementTest::sourceOfALaterRowKeepsItsContent_data() {
@@ -240,7 +235,7 @@ void OutputPlacementTest::sourceOfALaterRowKeepsItsContent() {
     for (const QString& row : rows) {
         sources << copyClip(row, row.endsWith(u".mp3"_s) ? clip2 : clip);
         if (row.endsWith(u".mp3"_s))
-            before.insert(sources.last(), Content(sources.last()));
+            before.insert(sources.last(), Fixtures::ReadFile(sources.last()));
     }
     if (!linkPath.isEmpty())
         QVERIFY(QFile::link(linkTarget, work->filePath(linkPath)));
@@ -259,7 +254,7 @@ void OutputPlacementTest::sourceOfALaterRowKeepsItsContent() {
     for (const ScriptedDialogs::Shown& shown : run.dialogs.shown.mid(0, failed.size()))
         QVERIFY2(shown.details.contains(u"is the source file itself"_s), qPrintable(shown.details));
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        QVERIFY2(Content(it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(Fixtures::ReadFile(it.key()) == it.value(), qPrintable(it.key()));
     for (qsizetype i = 0; i < results.size(); ++i) {
         const QString path = work->filePath(results[i]);
         QVERIFY2(qAbs(Fixtures::AudioSeconds(path) - seconds[i]) < 0.3, qPrintable(path));
@@ -299,7 +294,7 @@ void OutputPlacementTest::outputFolderMovedDuringTheRow() {
              qPrintable(run.dialogs.shown[0].details));
     // Nothing changed outside the folder, and the hidden file is gone from where it went.
     QCOMPARE(Fixtures::FolderEntries(music), QStringList{u"clip.mp3"_s});
-    QCOMPARE(Content(music + u"/clip.mp3"_s), QByteArray("the user's music"));
+    QCOMPARE(Fixtures::ReadFile(music + u"/clip.mp3"_s), QByteArray("the user's music"));
     QCOMPARE(Fixtures::FolderEntries(out + u".moved"_s), QStringList());
     if (move == FolderMove::MovedAndANewFolderMade)
         QCOMPARE(Fixtures::FolderEntries(out), QStringList());
@@ -414,7 +409,7 @@ void OutputPlacementTest::overwrittenFileKeepsItsAttributes() {
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
     QCOMPARE(Attribute(older, "user.origin"), QByteArray("kept"));
     QCOMPARE(Attribute(older, "system.posix_acl_access"), aclBefore);
-    QCOMPARE(Content(otherName), QByteArray("an older result"));
+    QCOMPARE(Fixtures::ReadFile(otherName), QByteArray("an older result"));
 }
 
 void OutputPlacementTest::linkTargetsStayBytes_data() {

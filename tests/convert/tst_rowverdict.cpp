@@ -10,11 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A transcoder that does what the body says, with out set to the file it is to write (its
 // last argument).
 QByteArray TranscoderScript(const QByteArray& body) {
@@ -114,14 +109,14 @@ void RowVerdictTest::onlyACleanRunWithARealFileCounts() {
 
     if (reason.isEmpty()) {
         QCOMPARE(run.dialogs.messages(), QStringList{u"Done."_s});
-        QCOMPARE(Content(output), QByteArray("new result"));
+        QCOMPARE(Fixtures::ReadFile(output), QByteArray("new result"));
     } else {
         QCOMPARE(run.dialogs.messages(),
                  QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
         // The details say why first, naming the source.
         const QString details = run.dialogs.shown[0].details;
         QVERIFY2(details.startsWith(reason.arg(source)), qPrintable(details));
-        QCOMPARE(Content(output), QByteArray("an older result"));
+        QCOMPARE(Fixtures::ReadFile(output), QByteArray("an older result"));
     }
     QCOMPARE(Fixtures::FolderEntries(out), QStringList{u"clip.mp3"_s});
 }

@@ -29,11 +29,6 @@ constexpr uid_t kOtherUser = 64002;
 // A group that both belong to where a test says so.
 constexpr gid_t kTeamGroup = 64100;
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -156,7 +151,7 @@ bool SharedFoldersTest::convertAsUser(const QStringList& rows, const QString& ou
         qWarning("%s", output.constData());
         return false;
     }
-    shown = QString::fromUtf8(Content(report));
+    shown = QString::fromUtf8(Fixtures::ReadFile(report));
     return true;
 }
 
@@ -246,7 +241,7 @@ void SharedFoldersTest::linkAtTheOutputPath() {
                                   "folder that others can write to"_s.arg(linkOwner)),
                  qPrintable(shown));
         QVERIFY(shown.endsWith(u"---\nDone.\n"_s));
-        QCOMPARE(Content(notes), QByteArray("the user's private notes"));
+        QCOMPARE(Fixtures::ReadFile(notes), QByteArray("the user's private notes"));
     }
     QCOMPARE(Fixtures::FolderEntries(shared), QStringList{u"clip.mp3"_s});
 }
@@ -292,7 +287,7 @@ void SharedFoldersTest::linkOnTheWayToTheOutputFolder() {
                             u", a symbolic link of another user, uid %1, in a folder that "
                             "others can write to; it was not followed, and nothing was "
                             "written.\n---\nDone.\n"_s.arg(linkOwner));
-        QCOMPARE(Content(music + u"/clip.mp3"_s), QByteArray("the user's music"));
+        QCOMPARE(Fixtures::ReadFile(music + u"/clip.mp3"_s), QByteArray("the user's music"));
     }
     QCOMPARE(Fixtures::FolderEntries(music), QStringList{u"clip.mp3"_s});
 }
@@ -377,7 +372,7 @@ void SharedFoldersTest::hiddenOutputSwappedForALink() {
     // The transcoder wrote into the file the program made, never through the link; the
     // row fails, nothing is put at the result's name, and the link under the hidden file's
     // name is not the program's to remove.
-    QCOMPARE(Content(victim), QByteArray("the user's private notes"));
+    QCOMPARE(Fixtures::ReadFile(victim), QByteArray("the user's private notes"));
     QCOMPARE(run.dialogs.messages(),
              QStringList({u"Failed to convert "_s + source + u"."_s, u"Done."_s}));
     QVERIFY2(run.dialogs.shown[0].details.contains(u"was replaced or removed"_s),

@@ -25,11 +25,6 @@ struct stat Lstat(const QString& path) {
     return info;
 }
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Dates an entry far back, so that a copy written anew can be told from it.
 bool Backdate(const QString& path) {
     const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
@@ -49,7 +44,7 @@ QString Fingerprint(const QString& path) {
         .arg(info.st_mode, 0, 8)
         .arg(info.st_size)
         .arg(info.st_mtim.tv_sec)
-        .arg(S_ISREG(info.st_mode) ? QString::fromLatin1(Content(path).toHex().left(64))
+        .arg(S_ISREG(info.st_mode) ? QString::fromLatin1(Fixtures::ReadFile(path).toHex().left(64))
                                    : QString());
 }
 
@@ -69,8 +64,26 @@ public:
         NothingInStickyFolder,
     };
     enum class Place { PrivateInTemp, PrivateInCache };
+    // A folder in TEMP, made from what a killed run left.
+    enum class Folder {
+        AsLeft,
+        Held,
+        Copy,
+        Photos,
+        SourceTree,
+        SourceTreeAndTranscoder,
+        TranscoderOnly,
+        Empty,
+        CopyAndNotes,
+        OtherMarker,
+        Group,
+        Link,
+        OtherUser,
+        OtherUsersFolder,
+    };
     Q_ENUM(Planted)
     Q_ENUM(Place)
+    Q_ENUM(Folder)
 
 private slots:
     void init();
@@ -180,7 +193,7 @@ void TranscoderFileTest::preparesAPrivateCopy() {
     QCOMPARE(QFileInfo(folder).absolutePath(), parent);
     QVERIFY2(QFileInfo(folder).fileName().startsWith(u"quillmere-"_s), qPrintable(folder));
     QCOMPARE(QFileInfo(path).fileName(), u"ffmpeg"_s);
-    QCOMPARE(Content(path), bytes);
+    QCOMPARE(Fixtures::ReadFile(path), bytes);
     QCOMPARE(Lstat(path).st_mode & 07777, mode_t(0700));
     QCOMPARE(Lstat(folder).st_mode & 07777, mode_t(0700));
     QCOMPARE(Fingerprint(userFile), before);
@@ -218,13 +231,13 @@ void TranscoderFileTest::twoCopiesAtOnceAreIndependent() {
     second.prepare(other);
     QVERIFY(first.path() != second.path());
     second.remove();
-    QCOMPARE(Content(first.path()), bytes);
+    QCOMPARE(Fixtures::ReadFile(first.path()), bytes);
     // A third run leaves the folder of the first alone: its run still holds it.
     TranscoderFile third;
     third.prepare(bytes);
     QVERIFY(QFileInfo::exists(first.path()));
     third.remove();
-    QCOMPARE(Content(first.path()), bytes);
+    QCOMPARE(Fixtures::ReadFile(first.path()), bytes);
     first.remove();
     QCOMPARE(Fixtures::FolderEntries(temp), QStringList());
 }
@@ -257,43 +270,40 @@ void TranscoderFileTest::onlyFoldersOfRunsAreRemoved_data() {
     // A folder in TEMP: its name, what it holds (a copy of what a killed run left, or of
     // that with a change) and its mode; all of them hours old.
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("content");
+    QTest::addColumn<Folder>("content");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("left by a killed run") << ""
-                                          << "as left" << true;
-    QTest::newRow("left by a killed run, held by a run under way") << ""
-                                                                   << "held" << false;
-    QTest::newRow("letter case of its own") << "Quillmere-aB3dE9"
-                                            << "copy" << false;
-    QTest::newRow("a user's folder of photos") << "Quillmere-Photos"
-                                               << "photos" << false;
-    QTest::newRow("an unpacked source archive") << "quillmere-master"
-                                                << "source tree" << false;
+    QTest::newRow("left by a killed run") << "" << Folder::AsLeft << true;
+    QTest::newRow("left by a killed run, held by a run under way") << "" << Folder::Held << false;
+    QTest::newRow("letter case of its own") << "Quillmere-aB3dE9" << Folder::Copy << false;
+    QTest::newRow("a user's folder of photos") << "Quillmere-Photos" << Folder::Photos << false;
+    QTest::newRow("an unpacked source archive")
+        << "quillmere-master" << Folder::SourceTree << false;
     QTest::newRow("an unpacked source archive with an ffmpeg")
-        << "quillmere-master"
-        << "source tree and transcoder" << false;
-    QTest::newRow("name of a run, no marker") << "quillmere-aB3dE9"
-                                              << "transcoder only" << false;
-    QTest::newRow("name of a run, empty") << "quillmere-aB3dE9"
-                                          << "empty" << false;
-    QTest::newRow("name of a run, the user's notes inside") << "quillmere-aB3dE9"
-                                                            << "copy and notes" << false;
-    QTest::newRow("name of a run, another marker text") << "quillmere-aB3dE9"
-                                                        << "other marker" << false;
-    QTest::newRow("name of a run, open to the group") << "quillmere-aB3dE9"
-                                                      << "group" << false;
-    QTest::newRow("name of a run, a link to a run's folder") << "quillmere-aB3dE9"
-                                                             << "link" << false;
-    QTest::newRow("longer name") << "quillmere-aB3dE9x"
-                                 << "copy" << false;
-    if (Fixtures::IsRoot())
-        QTest::newRow("name of a run, another user's") << "quillmere-aB3dE9"
-                                                       << "other user" << false;
+        << "quillmere-master" << Folder::SourceTreeAndTranscoder << false;
+    QTest::newRow("name of a run, no marker")
+        << "quillmere-aB3dE9" << Folder::TranscoderOnly << false;
+    QTest::newRow("name of a run, empty") << "quillmere-aB3dE9" << Folder::Empty << false;
+    QTest::newRow("name of a run, the user's notes inside")
+        << "quillmere-aB3dE9" << Folder::CopyAndNotes << false;
+    QTest::newRow("name of a run, another marker text")
+        << "quillmere-aB3dE9" << Folder::OtherMarker << false;
+    QTest::newRow("name of a run, open to the group")
+        << "quillmere-aB3dE9" << Folder::Group << false;
+    QTest::newRow("name of a run, a link to a run's folder")
+        << "quillmere-aB3dE9" << Folder::Link << false;
+    QTest::newRow("longer name") << "quillmere-aB3dE9x" << Folder::Copy << false;
+    if (Fixtures::IsRoot()) {
+        QTest::newRow("name of a run, another user's")
+            << "quillmere-aB3dE9" << Folder::OtherUser << false;
+        // The marker and the transcoder are the user's: only the folder's owner tells.
+        QTest::newRow("name of a run, only the folder another user's")
+            << "quillmere-aB3dE9" << Folder::OtherUsersFolder << false;
+    }
 }
 
 void TranscoderFileTest::onlyFoldersOfRunsAreRemoved() {
     QFETCH(QString, name);
-    QFETCH(QString, content);
+    QFETCH(Folder, content);
     QFETCH(bool, removed);
     const QString left = folderOfAKilledRun();
     QVERIFY2(!left.isEmpty(), "a killed run left no private folder");
@@ -304,38 +314,39 @@ void TranscoderFileTest::onlyFoldersOfRunsAreRemoved() {
     if (!name.isEmpty()) {
         // The look-alike is made from what the run left; the run's own folder goes.
         path = temp + u"/"_s + name;
-        const QString copyFrom = content == u"link"_s ? work->filePath(u"kept"_s) : path;
+        const QString copyFrom = content == Folder::Link ? work->filePath(u"kept"_s) : path;
         QVERIFY(QDir().mkpath(copyFrom));
         QCOMPARE(::chmod(QFile::encodeName(copyFrom).constData(), 0700), 0);
         for (const QString& entry : entries) {
             const bool marker = entry != u"ffmpeg"_s;
-            if (content == u"photos"_s || content == u"source tree"_s ||
-                (marker && content == u"source tree and transcoder"_s))
+            if (content == Folder::Photos || content == Folder::SourceTree ||
+                (marker && content == Folder::SourceTreeAndTranscoder))
                 continue;
-            if (content == u"empty"_s || (marker && content == u"transcoder only"_s))
+            if (content == Folder::Empty || (marker && content == Folder::TranscoderOnly))
                 continue;
-            const QByteArray entryBytes = marker && content == u"other marker"_s
+            const QByteArray entryBytes = marker && content == Folder::OtherMarker
                                               ? QByteArray("my own notes\n")
-                                              : Content(left + u"/"_s + entry);
+                                              : Fixtures::ReadFile(left + u"/"_s + entry);
             QVERIFY(WriteWithMode(copyFrom + u"/"_s + entry, entryBytes, 0700));
         }
-        if (content == u"copy and notes"_s)
+        if (content == Folder::CopyAndNotes)
             QVERIFY(Fixtures::WriteFile(path + u"/notes.txt"_s, "my notes"));
-        if (content == u"photos"_s) {
+        if (content == Folder::Photos) {
             QVERIFY(Fixtures::WriteFile(path + u"/beach.jpg"_s, "a photo"));
             QVERIFY(Fixtures::WriteFile(path + u"/hills.jpg"_s, "another photo"));
         }
-        if (content.startsWith(u"source tree"_s)) {
+        if (content == Folder::SourceTree || content == Folder::SourceTreeAndTranscoder) {
             QVERIFY(Fixtures::WriteFile(path + u"/README.md"_s, "read me"));
             QVERIFY(Fixtures::WriteFile(path + u"/CMakeLists.txt"_s, "project(x)"));
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0755), 0);
         }
-        if (content == u"group"_s)
+        if (content == Folder::Group)
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0750), 0);
-        if (content == u"link"_s)
+        if (content == Folder::Link)
             QVERIFY(QFile::link(copyFrom, path));
-        if (content == u"other user"_s) {
+        if (content == Folder::OtherUser || content == Folder::OtherUsersFolder)
             QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        if (content == Folder::OtherUser) {
             for (const QString& entry : entries)
                 QCOMPARE(
                     ::chown(QFile::encodeName(path + u"/"_s + entry).constData(), 65534, 65534), 0);
@@ -344,7 +355,7 @@ void TranscoderFileTest::onlyFoldersOfRunsAreRemoved() {
     }
     // Hours old, as a folder of a run that died long ago.
     QStringList touched = {path};
-    const QString inside = content == u"link"_s ? work->filePath(u"kept"_s) : path;
+    const QString inside = content == Folder::Link ? work->filePath(u"kept"_s) : path;
     for (const QString& entry : Fixtures::FolderEntries(inside))
         touched << inside + u"/"_s + entry;
     for (const QString& entry : touched)
@@ -353,7 +364,7 @@ void TranscoderFileTest::onlyFoldersOfRunsAreRemoved() {
     for (const QString& entry : touched)
         before << Fingerprint(entry);
     int holder = -1;
-    if (content == u"held"_s) {
+    if (content == Folder::Held) {
         holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(holder >= 0);
         QCOMPARE(::flock(holder, LOCK_EX), 0);
@@ -400,7 +411,7 @@ void TranscoderFileTest::movesOnceToTheCacheFolder() {
     const QString moved = transcoder.path();
     QCOMPARE(started[1], moved);
     QVERIFY2(moved.startsWith(cache + u"/quillmere/quillmere-"_s), qPrintable(moved));
-    QCOMPARE(Content(moved), bytes);
+    QCOMPARE(Fixtures::ReadFile(moved), bytes);
     // Moved once only.
     transcoder.run(refuse);
     QCOMPARE(started.size(), 3);

@@ -118,7 +118,7 @@ void ErrorReportTest::valueStepKeepsTheEarlierValue() {
         source);
     QCOMPARE(source, u"earlier"_s);
     source = steps.value(
-        122, [&] { return QStringLiteral("later"); }, source);
+        122, [&] { return u"later"_s; }, source);
     QCOMPARE(source, u"later"_s);
     QCOMPARE(dialogs.errorReports().size(), 1);
 }

@@ -107,11 +107,6 @@ FileStamp Stamp(const QString& path) {
     return stamp;
 }
 
-QByteArray FileContent(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class SettingsTest : public QObject {
@@ -332,7 +327,7 @@ void SettingsTest::storeOfEachKind() {
     QCOMPARE(::stat(native.constData(), &after), 0);
     QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
     if (S_ISREG(after.st_mode)) {
-        const QByteArray now = FileContent(store);
+        const QByteArray now = Fixtures::ReadFile(store);
         if (expected.contains("\nwritten\n"))
             QVERIFY2(now.contains("\nExtension=mp4\n") && now.contains("Folder=/srv/out/\n"),
                      now.constData());
@@ -365,7 +360,7 @@ void SettingsTest::damagedStoreIsReported() {
 void SettingsTest::writeIntoADamagedStoreIsStored() {
     QVERIFY(Fixtures::WriteFile(Fixtures::SettingsFilePath(), "[Quillmere\nSnapshot=abc\n"));
     SaveSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, u"mp4"_s);
-    QVERIFY(FileContent(Fixtures::SettingsFilePath()).contains("\nExtension=mp4\n"));
+    QVERIFY(Fixtures::ReadFile(Fixtures::SettingsFilePath()).contains("\nExtension=mp4\n"));
     QCOMPARE(GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Extension, {}),
              u"mp4"_s);
 }
@@ -481,7 +476,7 @@ void SettingsTest::storeThatCannotBeWrittenIsToldOnce() {
     // A store that cannot be written is as it was.
     for (qsizetype i = 0; i < stores.size(); ++i)
         if (stores[i] == u"read-only file"_s)
-            QCOMPARE(FileContent(paths[i] + u"/Halvenor.ini"_s), content);
+            QCOMPARE(Fixtures::ReadFile(paths[i] + u"/Halvenor.ini"_s), content);
 }
 
 QUILLMERE_TEST_MAIN(SettingsTest)

@@ -27,7 +27,7 @@ namespace {
 const char* const kUnprivilegedWalkVariable = "QUILLMERE_TEST_UNPRIVILEGED_WALK";
 
 QString Setting(const QString& key) {
-    return GetSetting(kSettingsApplication, kSettingsSection, key, QStringLiteral("<absent>"));
+    return GetSetting(kSettingsApplication, kSettingsSection, key, u"<absent>"_s);
 }
 
 void Save(const QString& key, const QString& value) {
@@ -56,7 +56,7 @@ int WalkAndPrint(const QString& root) {
     QWidget window;
     WindowPointer pointer(&window);
     QString lastFolder;
-    dialogs.promptAnswers.enqueue(QStringLiteral("*"));
+    dialogs.promptAnswers.enqueue(u"*"_s);
     dialogs.folderAnswers.enqueue(root);
     PushButton3_Click(jobs, dialogs, pointer, lastFolder);
     for (const QString& row : RowsBelow(jobs, root))

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <optional>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +68,9 @@ void FillingTheWindowTest::cleanup() {
 }
 
 void FillingTheWindowTest::addFilesButton() {
-    dialogs.openFilesAnswers.enqueue(
+    // Made in place: GCC at -O3 takes a copied variant's text for uninitialised.
+    dialogs.openFilesAnswers.emplace_back(
+        std::in_place_type<QString>,
         QStringList({u"/v"_s, u"b.flv"_s, u"a.flv"_s}).join(QChar(u'\0')));
     QTest::mouseClick(form->PushButton1, Qt::LeftButton);
     QCOMPARE(rows(), QStringList({u"/v/b.flv"_s, u"/v/a.flv"_s}));
@@ -78,7 +81,7 @@ void FillingTheWindowTest::addFolderButtonKeepsTheWindowAlive() {
     QTemporaryDir root;
     QStringList tree;
     for (int folder = 0; folder < 50; ++folder)
-        tree << QStringLiteral("f%1/sub/x.flv").arg(folder);
+        tree << u"f%1/sub/x.flv"_s.arg(folder);
     QVERIFY(MakeTree(root.path(), tree));
 
     PaintCounter painted;
@@ -143,8 +146,7 @@ void FillingTheWindowTest::dropKeepsTheWindowAlive() {
     QTemporaryDir root;
     for (int folder = 0; folder < 40; ++folder)
         for (int file = 0; file < 500; ++file)
-            QVERIFY(Fixtures::WriteFile(
-                root.filePath(QStringLiteral("f%1/clip %2.flv").arg(folder).arg(file))));
+            QVERIFY(Fixtures::WriteFile(root.filePath(u"f%1/clip %2.flv"_s.arg(folder).arg(file))));
     constexpr int kFiles = 40 * 500;
 
     PaintCounter painted;

@@ -115,7 +115,7 @@ void JobListModelTest::batchAddSignalsOnce() {
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QStringList many;
     for (int i = 0; i < 1000; ++i)
-        many.append(QStringLiteral("/f%1.flv").arg(i));
+        many.append(u"/f%1.flv"_s.arg(i));
     model->AddJobs(many);
     model->AddJobs({});
     QCOMPARE(inserted.count(), 1);

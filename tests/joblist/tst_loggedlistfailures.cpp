@@ -58,26 +58,15 @@ void LoggedListFailuresTest::dropOfANameThatIsNotUtf8() {
 }
 
 void LoggedListFailuresTest::walkListingThatFails() {
-    QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {u"first/"_s, u"second/sub/"_s}));
-    EventLoopProbe probe;
-    // Removed right after the walk looked it up: its listing fails with path not found.
-    probe.onTurn = [&](int turn) {
-        if (turn == 1)
-            QDir(root.filePath(u"first"_s)).removeRecursively();
-    };
-    QStringList folders{root.filePath(u"first/"_s), root.filePath(u"second/"_s)};
+    // Its listing fails with path not found.
+    FirstFolderRemovedAtFirstTurn tree;
+    QVERIFY(tree.make());
     ScriptedDialogs dialogs;
     LogCapture log;
-    probe.start();
-    GetSubDirectories2016(folders, true, dialogs);
-    probe.stop();
-
-    QCOMPARE(folders, QStringList({root.filePath(u"second/"_s), root.filePath(u"second/sub/"_s)}));
+    QCOMPARE(tree.walk(dialogs), tree.withoutFirst());
     const QStringList warnings = log.warnings(u"quillmere.joblist"_s);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().contains(root.filePath(u"first/"_s)) &&
-                 warnings.first().contains(u"(left out)"_s),
+    QVERIFY2(warnings.first().contains(tree.first()) && warnings.first().contains(u"(left out)"_s),
              qPrintable(warnings.first()));
 }
 

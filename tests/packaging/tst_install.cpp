@@ -26,11 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList FolderEntries(const QString& path) {
     return QDir(path).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -47,7 +42,7 @@ QString LinkText(const QString& path) {
 QMap<QString, QString> DesktopEntry(const QString& path) {
     QMap<QString, QString> entry;
     bool inGroup = false;
-    for (const QByteArray& rawLine : FileBytes(path).split('\n')) {
+    for (const QByteArray& rawLine : Fixtures::ReadFile(path).split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inGroup = line == QLatin1String("[Desktop Entry]");
@@ -112,14 +107,12 @@ QMap<QString, QString> XmlValues(const QString& path) {
         }
     }
     if (xml.hasError())
-        values.insert(QStringLiteral("error"), xml.errorString());
+        values.insert(u"error"_s, xml.errorString());
     return values;
 }
 
 QString SnapshotSetting(const QString& settingsFile) {
-    return QSettings(settingsFile, QSettings::IniFormat)
-        .value(QStringLiteral("Quillmere/Snapshot"))
-        .toString();
+    return QSettings(settingsFile, QSettings::IniFormat).value(u"Quillmere/Snapshot"_s).toString();
 }
 
 } // namespace
@@ -146,10 +139,10 @@ private slots:
 private:
     QString installed(const QString& relative) const { return prefix_.filePath(relative); }
     QString desktopEntry() const {
-        return installed(QStringLiteral("share/applications/org.quillmere.Quillmere.desktop"));
+        return installed(u"share/applications/org.quillmere.Quillmere.desktop"_s);
     }
     QString metainfo() const {
-        return installed(QStringLiteral("share/metainfo/org.quillmere.Quillmere.metainfo.xml"));
+        return installed(u"share/metainfo/org.quillmere.Quillmere.metainfo.xml"_s);
     }
     QString programFolder() const {
         return installed(QStringLiteral(QUILLMERE_INSTALL_PROGRAM_DIR));
@@ -162,32 +155,31 @@ void InstallTest::initTestCase() {
     QVERIFY(prefix_.isValid());
     QProcess install;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DESTDIR"));
+    environment.remove(u"DESTDIR"_s);
     install.setProcessEnvironment(environment);
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(QUILLMERE_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(QUILLMERE_BUILD_DIR),
-                   QStringLiteral("--prefix"), prefix_.path()});
+    install.start(
+        QStringLiteral(QUILLMERE_CMAKE_COMMAND),
+        {u"--install"_s, QStringLiteral(QUILLMERE_BUILD_DIR), u"--prefix"_s, prefix_.path()});
     QVERIFY(install.waitForFinished(300000));
     QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
              install.readAll().constData());
 }
 
 void InstallTest::programFolderHoldsExactlyTheProgramFiles() {
-    QStringList expected{QStringLiteral("HAND-M.CUR"), QStringLiteral("Samples"),
-                         QStringLiteral("drag.ico"), QStringLiteral("quillmere")};
+    QStringList expected{u"HAND-M.CUR"_s, u"Samples"_s, u"drag.ico"_s, u"quillmere"_s};
     if (QUILLMERE_INSTALL_SKIN)
-        expected << QStringLiteral("x");
+        expected << u"x"_s;
     expected.sort();
     QStringList actual = FolderEntries(programFolder());
     actual.sort();
     QCOMPARE(actual, expected);
 
-    const QStringList samples = FolderEntries(programFolder() + QStringLiteral("/Samples"));
+    const QStringList samples = FolderEntries(programFolder() + u"/Samples"_s);
     QVERIFY(!samples.isEmpty());
-    QCOMPARE(samples, FolderEntries(Fixtures::ProgramFolder() + QStringLiteral("/Samples")));
+    QCOMPARE(samples, FolderEntries(Fixtures::ProgramFolder() + u"/Samples"_s));
 
-    const QFileInfo executable(programFolder() + QStringLiteral("/quillmere"));
+    const QFileInfo executable(programFolder() + u"/quillmere"_s);
     QVERIFY(executable.isFile());
     QVERIFY(!executable.isSymLink());
     QVERIFY(executable.isExecutable());
@@ -196,32 +188,31 @@ void InstallTest::programFolderHoldsExactlyTheProgramFiles() {
 
 void InstallTest::programFilesMatchTheBuild_data() {
     QTest::addColumn<QString>("relative");
-    QTest::newRow("hand cursor") << QStringLiteral("HAND-M.CUR");
-    QTest::newRow("drag picture") << QStringLiteral("drag.ico");
-    const QStringList samples =
-        FolderEntries(Fixtures::ProgramFolder() + QStringLiteral("/Samples"));
+    QTest::newRow("hand cursor") << u"HAND-M.CUR"_s;
+    QTest::newRow("drag picture") << u"drag.ico"_s;
+    const QStringList samples = FolderEntries(Fixtures::ProgramFolder() + u"/Samples"_s);
     for (const QString& sample : samples)
-        QTest::newRow(qPrintable(sample)) << QStringLiteral("Samples/") + sample;
+        QTest::newRow(qPrintable(sample)) << u"Samples/"_s + sample;
     if (QUILLMERE_INSTALL_SKIN)
-        QTest::newRow("skin") << QStringLiteral("x/o.cjs");
+        QTest::newRow("skin") << u"x/o.cjs"_s;
 }
 
 void InstallTest::programFilesMatchTheBuild() {
     QFETCH(QString, relative);
-    const QByteArray built = FileBytes(Fixtures::ProgramFolder() + u'/' + relative);
+    const QByteArray built = Fixtures::ReadFile(Fixtures::ProgramFolder() + u'/' + relative);
     QVERIFY2(!built.isEmpty(), "the build did not produce it");
-    QCOMPARE(FileBytes(programFolder() + u'/' + relative), built);
+    QCOMPARE(Fixtures::ReadFile(programFolder() + u'/' + relative), built);
     // Everyone may read what an installed program reads from its folder.
     QVERIFY(QFileInfo(programFolder() + u'/' + relative).permissions() & QFile::ReadOther);
 }
 
 void InstallTest::binLinkIsRelativeAndResolvesToTheProgram() {
-    const QString link = installed(QStringLiteral("bin/quillmere"));
+    const QString link = installed(u"bin/quillmere"_s);
     QVERIFY(QFileInfo(link).isSymLink());
     const QString text = LinkText(link);
     QVERIFY2(!text.isEmpty() && !text.startsWith(QLatin1Char('/')), qPrintable(text));
     QCOMPARE(QFileInfo(link).canonicalFilePath(),
-             QFileInfo(programFolder() + QStringLiteral("/quillmere")).canonicalFilePath());
+             QFileInfo(programFolder() + u"/quillmere"_s).canonicalFilePath());
 }
 
 void InstallTest::iconIsInstalledInTheTheme_data() {
@@ -232,8 +223,7 @@ void InstallTest::iconIsInstalledInTheTheme_data() {
 
 void InstallTest::iconIsInstalledInTheTheme() {
     QFETCH(int, size);
-    const QString path =
-        installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/quillmere.png").arg(size));
+    const QString path = installed(u"share/icons/hicolor/%1x%1/apps/quillmere.png"_s.arg(size));
     QImage icon;
     QVERIFY2(icon.load(path, "PNG"), qPrintable(path));
     QCOMPARE(icon.size(), QSize(size, size));
@@ -243,28 +233,26 @@ void InstallTest::iconIsInstalledInTheTheme() {
 
 void InstallTest::desktopEntryStartsTheInstalledProgram() {
     const QMap<QString, QString> entry = DesktopEntry(desktopEntry());
-    QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
-    QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("Quillmere"));
-    QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
+    QCOMPARE(entry.value(u"Type"_s), u"Application"_s);
+    QCOMPARE(entry.value(u"Name"_s), u"Quillmere"_s);
+    QCOMPARE(entry.value(u"Terminal"_s), u"false"_s);
     // Exec names the program in the prefix's bin folder (found on the search path) and
     // takes the files that the file manager opens with it, several at once; Icon names the
     // theme's icon files.
-    const QStringList exec = entry.value(QStringLiteral("Exec")).split(u' ');
+    const QStringList exec = entry.value(u"Exec"_s).split(u' ');
     QCOMPARE(exec.size(), 2);
-    QCOMPARE(exec.at(1), QStringLiteral("%F"));
-    QCOMPARE(QFileInfo(installed(QStringLiteral("bin/") + exec.at(0))).canonicalFilePath(),
-             QFileInfo(programFolder() + QStringLiteral("/quillmere")).canonicalFilePath());
+    QCOMPARE(exec.at(1), u"%F"_s);
+    QCOMPARE(QFileInfo(installed(u"bin/"_s + exec.at(0))).canonicalFilePath(),
+             QFileInfo(programFolder() + u"/quillmere"_s).canonicalFilePath());
     // The shared MIME database's type for FLV files.
-    QCOMPARE(entry.value(QStringLiteral("MimeType")), QStringLiteral("video/x-flv;"));
-    const QString icon = entry.value(QStringLiteral("Icon"));
+    QCOMPARE(entry.value(u"MimeType"_s), u"video/x-flv;"_s);
+    const QString icon = entry.value(u"Icon"_s);
     QVERIFY(!icon.isEmpty());
-    QVERIFY(QFileInfo::exists(
-        installed(QStringLiteral("share/icons/hicolor/48x48/apps/%1.png").arg(icon))));
+    QVERIFY(QFileInfo::exists(installed(u"share/icons/hicolor/48x48/apps/%1.png"_s.arg(icon))));
 }
 
 void InstallTest::desktopEntryValidates() {
-    const QString validator =
-        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
     if (validator.isEmpty())
         QSKIP("desktop-file-validate is missing (Debian package desktop-file-utils)");
     QProcess validate;
@@ -293,29 +281,25 @@ void InstallTest::metainfoDescribesTheDesktopEntry() {
 }
 
 void InstallTest::metainfoValidates() {
-    const ToolRun validate = RunTool(QStringLiteral("appstreamcli"),
-                                     {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                      QStringLiteral("--pedantic"), metainfo()});
+    const ToolRun validate =
+        RunTool(u"appstreamcli"_s, {u"validate"_s, u"--no-net"_s, u"--pedantic"_s, metainfo()});
     if (!validate.found)
         QSKIP("appstreamcli is missing (Debian package appstream)");
     QVERIFY2(validate.exitCode == 0, validate.output.constData());
     // Pedantic notes aside, not a single issue: the id's capital follows the desktop's
     // custom for reverse-DNS ids.
     for (const QByteArray& line : validate.output.split('\n'))
-        QVERIFY2(!QRegularExpression(QStringLiteral("^[EWI]: "))
-                      .match(QString::fromUtf8(line))
-                      .hasMatch(),
+        QVERIFY2(!QRegularExpression(u"^[EWI]: "_s).match(QString::fromUtf8(line)).hasMatch(),
                  validate.output.constData());
 }
 
 // The installed manual page, as `man` shows it, names every option that the installed
 // program's help lists, and has the sections a user looks for.
 void InstallTest::manualPageDocumentsEveryOption() {
-    const QString page = installed(QStringLiteral("share/man/man1/quillmere.1.gz"));
+    const QString page = installed(u"share/man/man1/quillmere.1.gz"_s);
     QVERIFY(QFileInfo(page).isFile());
-    QVERIFY(FileBytes(page).startsWith("\x1f\x8b"));
-    const ToolRun man =
-        RunTool(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), page});
+    QVERIFY(Fixtures::ReadFile(page).startsWith("\x1f\x8b"));
+    const ToolRun man = RunTool(u"man"_s, {u"--warnings"_s, u"-l"_s, page});
     if (!man.found)
         QSKIP("man is missing (Debian package man-db)");
     QCOMPARE(man.exitCode, 0);
@@ -327,11 +311,9 @@ void InstallTest::manualPageDocumentsEveryOption() {
                                 QStringLiteral(QUILLMERE_INSTALL_PROGRAM_DIR)})
         QVERIFY2(shown.contains(word), qPrintable(word));
 
-    const ProgramRun help =
-        RunProgram(installed(QStringLiteral("bin/quillmere")), {QStringLiteral("--help")});
+    const ProgramRun help = RunProgram(installed(u"bin/quillmere"_s), {u"--help"_s});
     QCOMPARE(help.exitCode, 0);
-    const QRegularExpression option(QStringLiteral("^  (-\\w, --[\\w-]+)"),
-                                    QRegularExpression::MultilineOption);
+    const QRegularExpression option(u"^  (-\\w, --[\\w-]+)"_s, QRegularExpression::MultilineOption);
     int options = 0;
     for (const QRegularExpressionMatch& match :
          option.globalMatch(QString::fromLocal8Bit(help.standardOutput))) {
@@ -349,18 +331,18 @@ void InstallTest::manualPageDocumentsEveryOption() {
 void InstallTest::startedThroughLinkFindsItsProgramFolder() {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("temp"))));
+    QVERIFY(QDir().mkpath(home.filePath(u"temp"_s)));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("TEMP"), home.filePath(QStringLiteral("temp")));
-    const QString settingsFile = home.filePath(QStringLiteral("config/Halvenor.ini"));
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    environment.insert(u"TEMP"_s, home.filePath(u"temp"_s));
+    const QString settingsFile = home.filePath(u"config/Halvenor.ini"_s);
 
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(home.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(installed(QStringLiteral("bin/quillmere")), {});
+    program.start(installed(u"bin/quillmere"_s), {});
     QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
     const auto stop = qScopeGuard([&program] {
         program.kill();
@@ -369,8 +351,8 @@ void InstallTest::startedThroughLinkFindsItsProgramFolder() {
 
     // The kernel's view of the running executable, which is where the program looks for
     // its folder.
-    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(program.processId())).symLinkTarget(),
-             QFileInfo(programFolder() + QStringLiteral("/quillmere")).canonicalFilePath());
+    QCOMPARE(QFileInfo(u"/proc/%1/exe"_s.arg(program.processId())).symLinkTarget(),
+             QFileInfo(programFolder() + u"/quillmere"_s).canonicalFilePath());
 
     QTRY_VERIFY2_WITH_TIMEOUT(!SnapshotSetting(settingsFile).isEmpty() ||
                                   program.state() == QProcess::NotRunning,
@@ -385,9 +367,9 @@ void InstallTest::startedThroughLinkFindsItsProgramFolder() {
 void InstallTest::startedWithAFileAddsThatRow() {
     QTemporaryDir videos;
     QVERIFY(videos.isValid());
-    const QString clip = videos.filePath(QStringLiteral("holiday clip.flv"));
+    const QString clip = videos.filePath(u"holiday clip.flv"_s);
     QVERIFY(Fixtures::MakeFlv(clip));
-    const ProgramRun run = RunProgram(installed(QStringLiteral("bin/quillmere")), {clip});
+    const ProgramRun run = RunProgram(installed(u"bin/quillmere"_s), {clip});
     QVERIFY2(run.finished, run.standardError.constData());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.rows, run.standardError.constData());

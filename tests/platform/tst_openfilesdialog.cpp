@@ -19,9 +19,8 @@ QString RunOpenFiles(const QString& folder, SeenDialog& seen,
                      const std::function<void(QFileDialog*)>& act) {
     QtDialogs dialogs;
     ActWhenShown(folder, &seen, act);
-    return dialogs.openFiles(
-        QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"),
-        QStringLiteral("FLV Files (*.flv)"));
+    return dialogs.openFiles(u"Add File(s) - Hold Ctrl or Shift to select multiple files"_s,
+                             u"FLV Files (*.flv)"_s);
 }
 
 } // namespace
@@ -72,7 +71,7 @@ void OpenFilesDialogTest::typedNameThatDoesNotExistIsTaken() {
     SeenDialog seen;
     bool pressed = false;
     const QString result = RunOpenFiles(folder.path(), seen, [&](QFileDialog* dialog) {
-        Type(dialog, QStringLiteral("not there.mp4"));
+        Type(dialog, u"not there.mp4"_s);
         pressed = PressOpen(dialog);
     });
     QVERIFY(pressed);
@@ -82,7 +81,7 @@ void OpenFilesDialogTest::typedNameThatDoesNotExistIsTaken() {
 void OpenFilesDialogTest::cancelGivesEmptyText() {
     SeenDialog seen;
     const QString result = RunOpenFiles(folder.path(), seen, [](QFileDialog* dialog) {
-        Type(dialog, QStringLiteral("a.flv"));
+        Type(dialog, u"a.flv"_s);
         dialog->reject();
     });
     QVERIFY(result.isEmpty());

@@ -26,8 +26,8 @@ QByteArray Run(const QString& program, const QStringList& arguments) {
 
 QJsonObject Probe(const QString& path) {
     return QJsonDocument::fromJson(
-               Run(QStringLiteral("ffprobe"), {u"-v"_s, u"error"_s, u"-show_format"_s,
-                                               u"-show_streams"_s, u"-of"_s, u"json"_s, path}))
+               Run(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_format"_s, u"-show_streams"_s,
+                                  u"-of"_s, u"json"_s, path}))
         .object();
 }
 
@@ -35,9 +35,8 @@ QJsonObject Probe(const QString& path) {
 double ToneHz(const QString& path) {
     constexpr int kRate = 22050;
     const QByteArray pcm =
-        Run(QStringLiteral("ffmpeg"),
-            {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, path, u"-f"_s, u"s16le"_s, u"-ac"_s,
-             u"1"_s, u"-ar"_s, QString::number(kRate), u"-"_s});
+        Run(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, path, u"-f"_s, u"s16le"_s,
+                          u"-ac"_s, u"1"_s, u"-ar"_s, QString::number(kRate), u"-"_s});
     const qsizetype samples = pcm.size() / 2;
     int crossings = 0;
     qint16 previous = 0;
@@ -66,7 +65,7 @@ private:
 };
 
 void BuiltSamplesTest::initTestCase() {
-    folder_ = Fixtures::ProgramFolder() + QStringLiteral("/Samples");
+    folder_ = Fixtures::ProgramFolder() + u"/Samples"_s;
     names_ = QDir(folder_).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names_.size(), 3);
 }
@@ -78,7 +77,7 @@ void BuiltSamplesTest::threeShortVideosWithSound() {
         QVERIFY2(name.endsWith(QLatin1String(".flv")), qPrintable(name));
         const QString path = folder_ + u'/' + name;
         const QJsonObject probe = Probe(path);
-        QCOMPARE(probe[u"format"_s][u"format_name"_s].toString(), QStringLiteral("flv"));
+        QCOMPARE(probe[u"format"_s][u"format_name"_s].toString(), u"flv"_s);
         QStringList kinds;
         for (const QJsonValue stream : probe[u"streams"_s].toArray())
             kinds << stream[u"codec_type"_s].toString();

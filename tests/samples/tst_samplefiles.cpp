@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAbsent = QStringLiteral("<absent>");
+const QString kAbsent = u"<absent>"_s;
 
 QString StoredSnapshot() {
     return GetSetting(kSettingsApplication, kSettingsSection, SettingKey::Snapshot, kAbsent);
@@ -47,9 +47,9 @@ private slots:
 private:
     // Writes the named files into the sample folder; returns their full paths.
     QStringList makeSamples(const QStringList& names);
-    QString programFolder() const { return root_->filePath(QStringLiteral("program")); }
+    QString programFolder() const { return root_->filePath(u"program"_s); }
     QString samplePath(const QString& name) const {
-        return programFolder() + QStringLiteral("/Samples/") + name;
+        return programFolder() + u"/Samples/"_s + name;
     }
 
     std::unique_ptr<QTemporaryDir> root_;
@@ -87,7 +87,7 @@ void SampleFilesTest::firstStartWithThreeSamples() {
     const QString plain = inOrder.join(QLatin1Char('|'));
     QCOMPARE(stored.size(), plain.toUtf8().size());
     QVERIFY(stored != plain);
-    QCOMPARE(UnscrambleText(stored, QStringLiteral("marigold")), plain);
+    QCOMPARE(UnscrambleText(stored, u"marigold"_s), plain);
 
     dialogs_.yesNoAnswers.enqueue(true);
     AddSampleFiles(list_->jobs(), dialogs_, programFolder());
@@ -95,9 +95,9 @@ void SampleFilesTest::firstStartWithThreeSamples() {
     QCOMPARE(dialogs_.shown.size(), 2);
     QCOMPARE(dialogs_.shown.at(0).kind, ScriptedDialogs::Kind::YesNo);
     QCOMPARE(dialogs_.shown.at(0).text,
-             QStringLiteral("Would you like this software to open the folder where these sample "
-                            "files are stored (so that you can view them before working with "
-                            "them)?"));
+             u"Would you like this software to open the folder where these sample "
+             "files are stored (so that you can view them before working with "
+             "them)?"_s);
     QCOMPARE(dialogs_.openedUrls,
              QList<QUrl>{QUrl::fromLocalFile(programFolder() + u"/Samples/"_s)});
 }
@@ -168,7 +168,7 @@ void SampleFilesTest::listedSamplesAreSkipped() {
 void SampleFilesTest::programFolderMoved() {
     makeSamples({u"a.flv"_s, u"b.flv"_s});
     RecordSampleFiles(programFolder());
-    const QString moved = root_->filePath(QStringLiteral("moved program"));
+    const QString moved = root_->filePath(u"moved program"_s);
     QVERIFY(QDir().rename(programFolder(), moved));
 
     dialogs_.yesNoAnswers.enqueue(true);

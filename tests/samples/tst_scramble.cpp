@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A sample list of the given length at least, of full paths joined by "|".
@@ -12,7 +14,7 @@ QString LongList(int minimumLength, const QString& name) {
     QStringList paths;
     int length = 0;
     for (int number = 1; length < minimumLength; ++number) {
-        paths << QStringLiteral("/opt/quillmere/Samples/%1 %2.flv").arg(name).arg(number);
+        paths << u"/opt/quillmere/Samples/%1 %2.flv"_s.arg(name).arg(number);
         length += paths.last().size() + 1;
     }
     return paths.join(QLatin1Char('|'));
@@ -49,7 +51,7 @@ void ScrambleTest::roundTrip_data() {
     }();
     QTest::newRow("non-Latin file names")
         << QString::fromUtf8("/home/ü/Видео/клип 1.flv|/home/ü/音楽/映像 2.flv|/tmp/🎬 3.flv");
-    QTest::newRow("longer than 32,767 characters") << LongList(40000, QStringLiteral("clip"));
+    QTest::newRow("longer than 32,767 characters") << LongList(40000, u"clip"_s);
     QTest::newRow("longer than 65,535 bytes, non-Latin")
         << LongList(70000, QString::fromUtf8("клип"));
 }
@@ -103,14 +105,14 @@ void ScrambleTest::damagedStoredTextFails() {
 }
 
 void ScrambleTest::emptyKeyFails() {
-    QVERIFY_THROWS_EXCEPTION(Failure, ScrambleText(QStringLiteral("abc"), QString()));
-    QVERIFY_THROWS_EXCEPTION(Failure, UnscrambleText(QStringLiteral("abc"), QString()));
+    QVERIFY_THROWS_EXCEPTION(Failure, ScrambleText(u"abc"_s, QString()));
+    QVERIFY_THROWS_EXCEPTION(Failure, UnscrambleText(u"abc"_s, QString()));
 }
 
 void ScrambleTest::windowKeepsHandlingEvents() {
     // Without a return to the event loop, a due timer fires only when the routine itself
     // lets the window handle its events.
-    const QString text = LongList(20000, QStringLiteral("clip"));
+    const QString text = LongList(20000, u"clip"_s);
     const QString scrambled = ScrambleText(text, kSampleKey);
     bool fired = false;
     QTimer::singleShot(0, this, [&] { fired = true; });

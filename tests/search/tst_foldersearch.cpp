@@ -19,7 +19,7 @@ namespace {
 // decoded with replacement characters (which is also a real file in the folder).
 const QByteArray kUndecodableName = "bad\xff.flv";
 const QString kReplacedName = QString::fromUtf8("bad\xef\xbf\xbd.flv");
-const QString kLockedName = QStringLiteral("locked.flv");
+const QString kLockedName = u"locked.flv"_s;
 
 bool MakeSocket(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
@@ -46,7 +46,7 @@ QStringList ListAsUnprivilegedUser(const QString& folder, const QString& pattern
 QStringList Takes(int first, int last) {
     QStringList names;
     for (int number = first; number <= last; ++number)
-        names << QStringLiteral("take %1.flv").arg(number);
+        names << u"take %1.flv"_s.arg(number);
     return names;
 }
 
@@ -71,33 +71,30 @@ void FolderSearchTest::initTestCase() {
     QVERIFY(QFile::setPermissions(
         root_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
-    folder_ = root_.filePath(QStringLiteral("videos"));
+    folder_ = root_.filePath(u"videos"_s);
     QVERIFY(QDir().mkpath(folder_));
     const QDir folder(folder_);
     for (const QString& name :
-         {QStringLiteral("clip 1.flv"), QStringLiteral("clip 2.FLV"), QStringLiteral("clip 10.flv"),
-          QStringLiteral(".hidden.flv"), QStringLiteral("notes.txt"), QStringLiteral("README"),
-          QString::fromUtf8("Видео 1.flv"), kReplacedName, kLockedName})
+         {u"clip 1.flv"_s, u"clip 2.FLV"_s, u"clip 10.flv"_s, u".hidden.flv"_s, u"notes.txt"_s,
+          u"README"_s, QString::fromUtf8("Видео 1.flv"), kReplacedName, kLockedName})
         QVERIFY(Fixtures::WriteFile(folder.filePath(name)));
     QVERIFY(::chmod(QFile::encodeName(folder.filePath(kLockedName)).constData(), 0) == 0);
-    QVERIFY(folder.mkdir(QStringLiteral("sub.flv")));
-    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.flv"))).constData(),
-                     0644) == 0);
-    QVERIFY(MakeSocket(folder.filePath(QStringLiteral("socket.flv"))));
-    QVERIFY(QFile::link(QStringLiteral("clip 1.flv"), folder.filePath(QStringLiteral("link.flv"))));
-    QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder.filePath(QStringLiteral("null.flv"))));
-    QVERIFY(
-        QFile::link(QStringLiteral("gone.flv"), folder.filePath(QStringLiteral("dangling.flv"))));
+    QVERIFY(folder.mkdir(u"sub.flv"_s));
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(u"pipe.flv"_s)).constData(), 0644) == 0);
+    QVERIFY(MakeSocket(folder.filePath(u"socket.flv"_s)));
+    QVERIFY(QFile::link(u"clip 1.flv"_s, folder.filePath(u"link.flv"_s)));
+    QVERIFY(QFile::link(u"/dev/null"_s, folder.filePath(u"null.flv"_s)));
+    QVERIFY(QFile::link(u"gone.flv"_s, folder.filePath(u"dangling.flv"_s)));
     const QByteArray undecodable = QFile::encodeName(folder_) + '/' + kUndecodableName;
     const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
 
     // More than the first allotment of 100 names, in a subfolder that "*.*" also matches.
-    QVERIFY(folder.mkdir(QStringLiteral("many.d")));
+    QVERIFY(folder.mkdir(u"many.d"_s));
     for (const QString& name : Takes(1, 150))
-        QVERIFY(Fixtures::WriteFile(folder.filePath(QStringLiteral("many.d/") + name)));
-    QVERIFY(Fixtures::WriteFile(folder.filePath(QStringLiteral("many.d/take 151.mp3"))));
+        QVERIFY(Fixtures::WriteFile(folder.filePath(u"many.d/"_s + name)));
+    QVERIFY(Fixtures::WriteFile(folder.filePath(u"many.d/take 151.mp3"_s)));
 }
 
 void FolderSearchTest::cleanupTestCase() {
@@ -111,32 +108,22 @@ void FolderSearchTest::listing_data() {
     // What the owner of the files finds; everyone else also misses the locked file.
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList flv{QStringLiteral(".hidden.flv"),
-                          kReplacedName,
-                          QStringLiteral("clip 1.flv"),
-                          QStringLiteral("clip 2.FLV"),
-                          QStringLiteral("clip 10.flv"),
-                          QStringLiteral("link.flv"),
-                          kLockedName,
-                          QString::fromUtf8("Видео 1.flv")};
+    const QStringList flv{
+        u".hidden.flv"_s, kReplacedName, u"clip 1.flv"_s, u"clip 2.FLV"_s,
+        u"clip 10.flv"_s, u"link.flv"_s, kLockedName,     QString::fromUtf8("Видео 1.flv")};
     QTest::newRow("extension, no trailing separator") << ""
                                                       << "*.flv" << flv;
     QTest::newRow("extension, trailing separator") << "/"
                                                    << "*.flv" << flv;
     QTest::newRow("extension in capitals") << ""
                                            << "*.FLV" << flv;
-    QTest::newRow("star-dot-star") << "/"
-                                   << "*.*"
-                                   << QStringList{QStringLiteral(".hidden.flv"),
-                                                  kReplacedName,
-                                                  QStringLiteral("clip 1.flv"),
-                                                  QStringLiteral("clip 2.FLV"),
-                                                  QStringLiteral("clip 10.flv"),
-                                                  QStringLiteral("link.flv"),
-                                                  kLockedName,
-                                                  QStringLiteral("notes.txt"),
-                                                  QStringLiteral("README"),
-                                                  QString::fromUtf8("Видео 1.flv")};
+    QTest::newRow("star-dot-star")
+        << "/"
+        << "*.*" << QStringList{u".hidden.flv"_s, kReplacedName,
+                                u"clip 1.flv"_s,  u"clip 2.FLV"_s,
+                                u"clip 10.flv"_s, u"link.flv"_s,
+                                kLockedName,      u"notes.txt"_s,
+                                u"README"_s,      QString::fromUtf8("Видео 1.flv")};
     QTest::newRow("question mark")
         << "" << u"CLIP ?.flv"_s << QStringList{u"clip 1.flv"_s, u"clip 2.FLV"_s};
     QTest::newRow("nothing matches") << ""

@@ -50,22 +50,20 @@ void FolderWalkTest::hasBadNameCharacter_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("bad");
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("plain") << QStringLiteral("Holiday 2021") << false;
-    QTest::newRow("literal question mark") << QStringLiteral("why?") << false;
-    QTest::newRow("accented letters") << QStringLiteral("caf\u00e9 \u00c5") << false;
-    QTest::newRow("typographic dash and quotes")
-        << QStringLiteral("a\u2013b \u201cc\u201d") << false;
-    QTest::newRow("outside the basic plane") << QStringLiteral("x \U0001F600") << false;
-    QTest::newRow("no-break space, just past the control block")
-        << QStringLiteral("a\u00a0b") << false;
-    QTest::newRow("tab") << QStringLiteral("a\tb") << true;
-    QTest::newRow("code 1 at the start") << QStringLiteral("\u0001a") << true;
-    QTest::newRow("code 31") << QStringLiteral("a\u001f") << true;
-    QTest::newRow("delete, 127") << QStringLiteral("a\u007f") << true;
-    QTest::newRow("code 133") << QStringLiteral("a\u0085") << true;
-    QTest::newRow("code 159") << QStringLiteral("a\u009f") << true;
+    QTest::newRow("plain") << u"Holiday 2021"_s << false;
+    QTest::newRow("literal question mark") << u"why?"_s << false;
+    QTest::newRow("accented letters") << u"caf\u00e9 \u00c5"_s << false;
+    QTest::newRow("typographic dash and quotes") << u"a\u2013b \u201cc\u201d"_s << false;
+    QTest::newRow("outside the basic plane") << u"x \U0001F600"_s << false;
+    QTest::newRow("no-break space, just past the control block") << u"a\u00a0b"_s << false;
+    QTest::newRow("tab") << u"a\tb"_s << true;
+    QTest::newRow("code 1 at the start") << u"\u0001a"_s << true;
+    QTest::newRow("code 31") << u"a\u001f"_s << true;
+    QTest::newRow("delete, 127") << u"a\u007f"_s << true;
+    QTest::newRow("code 133") << u"a\u0085"_s << true;
+    QTest::newRow("code 159") << u"a\u009f"_s << true;
     // The character that stands in for one the name cannot hold, as "?" does elsewhere.
-    QTest::newRow("replacement character") << QStringLiteral("a\ufffdb") << true;
+    QTest::newRow("replacement character") << u"a\ufffdb"_s << true;
 }
 
 void FolderWalkTest::hasBadNameCharacter() {
@@ -193,7 +191,7 @@ void FolderWalkTest::pathLimitEndsTheDescent() {
     ::close(parent);
 
     const QStringList folders = walk(root.path());
-    QString expected = QStringLiteral("/");
+    QString expected = u"/"_s;
     QStringList expectedFolders;
     while (QFile::encodeName(root.path() + expected).size() < 4096) {
         expectedFolders.append(expected);
@@ -217,26 +215,17 @@ void FolderWalkTest::windowHandlesEventsDuringTheWalk() {
 }
 
 void FolderWalkTest::failureOutsideListingIsReportedAndTheWalkGoesOn() {
-    QTemporaryDir root;
-    QVERIFY(MakeTree(root.path(), {u"first/"_s, u"second/sub/"_s}));
-    EventLoopProbe probe;
-    // The walk's first turn of the event loop comes right after it looked up the first
-    // folder; a user removing that folder then makes its attribute test fail.
-    probe.onTurn = [&](int turn) {
-        if (turn == 1)
-            QDir(root.filePath(u"first"_s)).removeRecursively();
-    };
-    QStringList folders{root.filePath(u"first/"_s), root.filePath(u"second/"_s)};
-    probe.start();
-    GetSubDirectories2016(folders, true, dialogs);
-    probe.stop();
+    // The folder goes right after the walk looked it up: its attribute test fails.
+    FirstFolderRemovedAtFirstTurn tree;
+    QVERIFY(tree.make());
+    const QStringList folders = tree.walk(dialogs);
 
     const QStringList reports = dialogs.errorReports();
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports.first().contains(LocationLabel::FolderWalk + u"at line 116\r\r"_s),
              qPrintable(reports.first()));
     // Its listing then fails with path not found, which leaves it out without a message.
-    QCOMPARE(folders, QStringList({root.filePath(u"second/"_s), root.filePath(u"second/sub/"_s)}));
+    QCOMPARE(folders, tree.withoutFirst());
 }
 
 QUILLMERE_TEST_MAIN(FolderWalkTest)

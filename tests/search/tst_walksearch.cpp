@@ -85,7 +85,7 @@ void WalkSearchTest::foldersTheWalkListedAreNotReadAgain() {
     QTemporaryDir root;
     QVERIFY(MakeTree(root.path(), {u"a.flv"_s, u"sub/b.flv"_s}));
     ScriptedDialogs dialogs;
-    WalkSearch search(QStringLiteral("*.flv"));
+    WalkSearch search(u"*.flv"_s);
     // Without recursion the walk lists only the chosen folder, not the one below it.
     QStringList folders{root.path() + QLatin1Char('/')};
     GetSubDirectories2016(folders, false, dialogs, &search.handler());

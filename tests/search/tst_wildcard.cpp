@@ -29,13 +29,13 @@ void WildcardTest::matching_data() {
     QTest::newRow("non-Latin letter case")
         << QString::fromUtf8("ÄRGER.flv") << QString::fromUtf8("ärger.*") << true;
     QTest::newRow("non-Latin name, plain pattern")
-        << QString::fromUtf8("ВИДЕО.FLV") << QStringLiteral("*.flv") << true;
+        << QString::fromUtf8("ВИДЕО.FLV") << u"*.flv"_s << true;
     QTest::newRow("plain name, pattern with a letter that folds into a plain one")
-        << QStringLiteral("kelvin.flv") << QStringLiteral("\u212Aelvin.*") << true;
+        << u"kelvin.flv"_s << u"\u212Aelvin.*"_s << true;
     QTest::newRow("plain name, non-Latin pattern")
-        << QStringLiteral("clip.fle") << QString::fromUtf8("clip.flé") << false;
+        << u"clip.fle"_s << QString::fromUtf8("clip.flé") << false;
     QTest::newRow("capital letters only in the pattern, no match")
-        << QStringLiteral("clip.flv") << QStringLiteral("CLIP.MP3") << false;
+        << u"clip.flv"_s << u"CLIP.MP3"_s << false;
     QTest::newRow("other extension") << "clip.mp3"
                                      << "*.flv" << false;
     QTest::newRow("extension not at the end") << "clip.flv.part"

@@ -23,6 +23,9 @@ QList<qint64> Transcoders(const QString& path);
 // Every entry of a folder, hidden ones included, sorted by name.
 QStringList FolderEntries(const QString& folder);
 
+// The bytes of the file, or none when it cannot be read.
+QByteArray ReadFile(const QString& path);
+
 // Writes a text file (creating its folder).
 bool WriteFile(const QString& path, const QByteArray& content = "x");
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+#include "search/FolderWalk.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -9,6 +12,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
@@ -91,6 +95,40 @@ private:
     static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 61);
     bool running_ = false;
     int turns_ = 0;
+};
+
+// A tree of the folders first/ and second/sub/, walked from first/ and second/ while first/
+// is removed at the walk's first turn of the event loop: right after the walk looked it up,
+// as a user might remove it.
+class FirstFolderRemovedAtFirstTurn {
+public:
+    // Makes the tree; false when it could not.
+    bool make() {
+        return root_.isValid() &&
+               MakeTree(root_.path(), {QStringLiteral("first/"), QStringLiteral("second/sub/")});
+    }
+    // Walks the two folders and their subfolders; returns the folders the walk kept.
+    QStringList walk(Dialogs& dialogs) {
+        EventLoopProbe probe;
+        probe.onTurn = [this](int turn) {
+            if (turn == 1)
+                QDir(first()).removeRecursively();
+        };
+        QStringList folders{first(), second()};
+        probe.start();
+        GetSubDirectories2016(folders, true, dialogs);
+        probe.stop();
+        return folders;
+    }
+    QString first() const { return root_.filePath(QStringLiteral("first/")); }
+    QString second() const { return root_.filePath(QStringLiteral("second/")); }
+    // What a walk keeps when first/ is gone: second/ and its subfolder.
+    QStringList withoutFirst() const {
+        return {second(), root_.filePath(QStringLiteral("second/sub/"))};
+    }
+
+private:
+    QTemporaryDir root_;
 };
 
 } // namespace WalkFixtures

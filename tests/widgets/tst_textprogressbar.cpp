@@ -3,6 +3,8 @@
 
 #include <QSignalSpy>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Counts the paint events of a widget.
@@ -29,7 +31,7 @@ private slots:
 
 void TextProgressBarTest::repaintsOnlyWhenTheTextChanges() {
     TextProgressBar bar;
-    bar.setBarText(QStringLiteral("Processing: a.flv"));
+    bar.setBarText(u"Processing: a.flv"_s);
     bar.resize(300, 30);
     PaintCounter counter;
     bar.installEventFilter(&counter);
@@ -40,41 +42,39 @@ void TextProgressBarTest::repaintsOnlyWhenTheTextChanges() {
     QCoreApplication::processEvents();
     counter.paints = 0;
 
-    bar.setBarText(QStringLiteral("Processing: a.flv"));
+    bar.setBarText(u"Processing: a.flv"_s);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, 0);
-    QCOMPARE(bar.text(), QStringLiteral("Processing: a.flv"));
+    QCOMPARE(bar.text(), u"Processing: a.flv"_s);
 
-    bar.setBarText(QStringLiteral("Processing: b.flv"));
+    bar.setBarText(u"Processing: b.flv"_s);
     QTRY_COMPARE(counter.paints, 1);
-    QCOMPARE(bar.text(), QStringLiteral("Processing: b.flv"));
+    QCOMPARE(bar.text(), u"Processing: b.flv"_s);
 }
 
 void TextProgressBarTest::tellsEveryChangeOnce() {
     TextProgressBar bar;
-    bar.setBarText(QStringLiteral("Progress Bar"));
+    bar.setBarText(u"Progress Bar"_s);
     QSignalSpy changes(&bar, &TextProgressBar::barChanged);
 
-    bar.setBarText(QStringLiteral("Progress Bar"));
+    bar.setBarText(u"Progress Bar"_s);
     bar.setBarValue(0);
-    bar.setBarText(QStringLiteral("Processing: a.flv"));
+    bar.setBarText(u"Processing: a.flv"_s);
     bar.setBarValue(50);
     bar.setBarValue(50);
     bar.setBarValue(50.25);
     bar.setBarValue(150);
-    bar.setBarText(QStringLiteral("Processing: a.flv"));
-    bar.setBarText(QStringLiteral("Progress Bar"));
+    bar.setBarText(u"Processing: a.flv"_s);
+    bar.setBarText(u"Progress Bar"_s);
 
     // Each change as the bar has it after the change; setting what it already has is none.
     QStringList told;
     for (const QList<QVariant>& change : std::as_const(changes))
-        told << change[0].toString() + QStringLiteral(" at ") +
-                    QString::number(change[1].toDouble());
-    const QStringList expected{
-        QStringLiteral("Processing: a.flv at 0"), QStringLiteral("Processing: a.flv at 50"),
-        QStringLiteral("Processing: a.flv at 50.25"), QStringLiteral("Processing: a.flv at 150"),
-        QStringLiteral("Progress Bar at 150")};
+        told << change[0].toString() + u" at "_s + QString::number(change[1].toDouble());
+    const QStringList expected{u"Processing: a.flv at 0"_s, u"Processing: a.flv at 50"_s,
+                               u"Processing: a.flv at 50.25"_s, u"Processing: a.flv at 150"_s,
+                               u"Progress Bar at 150"_s};
     QCOMPARE(told, expected);
     QCOMPARE(bar.value(), 100);
 }
