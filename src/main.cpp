@@ -7,7 +7,45 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+namespace {
+
+// Shows the window, adds the command line's names and runs the event loop until the window
+// is closed; returns the exit status.
+int RunWindow(const CommandLine& commandLine) {
+    QtDialogs dialogs;
+    Form1 window(dialogs, EmbeddedTranscoderBytes);
+    dialogs.setOwner(&window);
+    Form_Load(window, DefaultStartUpEnvironment(window));
+    window.centerOnScreen();
+    // From the moment the window is shown, logout, a closed terminal or Ctrl+C end the
+    // program as closing the window does, a dialog of its own open or not (before, there is
+    // nothing to clean up).
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
+    window.show();
+    OpenCommandLinePaths(window, commandLine.paths);
+    // Closed while the arguments were added: the event loop would find no window to end it.
+    if (!window.isVisible())
+        return 0;
+    return QApplication::exec();
+}
+
+// The toolkit's Wayland platform (Qt 6.4) can wait for ever for its event thread while the
+// application is torn down. The window is gone by then and every setting was stored when it
+// changed, so on Wayland the process ends here, without that teardown.
+int EndOfProcess(int status) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Help, version and mistakes need no display.
@@ -29,20 +67,5 @@ int main(int argc, char* argv[]) {
         return AnswerCommandLine(commandLine);
     // Lets the desktop match the window to the installed menu entry.
     QGuiApplication::setDesktopFileName(kDesktopFileId);
-    QtDialogs dialogs;
-    Form1 window(dialogs, EmbeddedTranscoderBytes);
-    dialogs.setOwner(&window);
-    Form_Load(window, DefaultStartUpEnvironment(window));
-    window.centerOnScreen();
-    // From the moment the window is shown, logout, a closed terminal or Ctrl+C end the
-    // program as closing the window does, a dialog of its own open or not (before, there is
-    // nothing to clean up).
-    const TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
-    window.show();
-    OpenCommandLinePaths(window, commandLine.paths);
-    // Closed while the arguments were added: the event loop would find no window to end it.
-    if (!window.isVisible())
-        return 0;
-    return QApplication::exec();
+    return EndOfProcess(RunWindow(commandLine));
 }
