@@ -139,6 +139,7 @@ bool SharedFoldersTest::convertAsUser(const QStringList& rows, const QString& ou
     environment.insert(u"TMPDIR"_s, temp);
     environment.insert(u"HOME"_s, temp);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    Fixtures::LetOtherUsersLoadTheLayers(environment);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(u"setpriv"_s,

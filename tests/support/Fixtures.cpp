@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/FileContent.h"
+#include "platform/FileStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -153,6 +156,8 @@ int RunUnprivileged(const QString& program, const QStringList& arguments, QByteA
     // The other user may not use this user's display; the program needs none.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (IsRoot())
+        LetOtherUsersLoadTheLayers(environment);
     process.setProcessEnvironment(environment);
     QStringList all{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                     QStringLiteral("--clear-groups"), program};
@@ -169,6 +174,30 @@ int RunUnprivileged(const QString& program, const QStringList& arguments, QByteA
     if (output)
         *output = process.readAll();
     return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void LetOtherUsersLoadTheLayers(QProcessEnvironment& environment) {
+    static const QString folder = [] {
+        Dl_info library{};
+        // A function of the layers' shared library names the file it was loaded from.
+        if (::dladdr(reinterpret_cast<void*>(&FileKindName), &library) == 0 || !library.dli_fname ||
+            !QByteArray(library.dli_fname).contains("libquillmere_layers"))
+            qFatal("The shared library of the layers cannot be found");
+        static QTemporaryDir copy;
+        const QString name = QFileInfo(QFile::decodeName(library.dli_fname)).fileName();
+        if (!copy.isValid() ||
+            !QFile::setPermissions(copy.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther) ||
+            !QFile::copy(QFile::decodeName(library.dli_fname), copy.filePath(name)) ||
+            !QFile::setPermissions(copy.filePath(name), QFile::ReadOwner | QFile::ExeOwner |
+                                                            QFile::ReadOther | QFile::ExeOther))
+            qFatal("The shared library of the layers cannot be copied for another user");
+        return copy.path();
+    }();
+    const QString path = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                       path.isEmpty() ? folder : folder + QLatin1Char(':') + path);
 }
 
 bool IsRoot() {

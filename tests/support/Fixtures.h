@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,6 +60,11 @@ private:
 int RunUnprivileged(const QString& program, const QStringList& arguments,
                     QByteArray* output = nullptr, int timeoutMs = 120000);
 bool IsRoot();
+// Lets a test program started as another user load the shared library of the program's
+// layers: the build tree may lie in a folder that only this user may enter (a clone under
+// /root), so the library is copied once into a folder anyone may read and named first in
+// the environment's library path.
+void LetOtherUsersLoadTheLayers(QProcessEnvironment& environment);
 
 // The folder of the test programs' build (where the program's executable folder sits).
 QString ProgramFolder();
