@@ -83,7 +83,9 @@ void DesktopEndingTest::signalMidRunReleasesEverything() {
     QTRY_COMPARE(services.events(inhibit).size(), 1);
     const QStringList during = services.settled();
     QCOMPARE(during.filter(u"-close"_s) + during.filter(u"-release"_s), QStringList());
-    QVERIFY(!services.events(u"launcher"_s).isEmpty());
+    // The entry's update is a signal sent after the inhibition's answer: it may reach the
+    // services after the mark above.
+    QTRY_VERIFY(!services.events(u"launcher"_s).isEmpty());
     QCOMPARE(services.events(u"launcher"_s).constLast().value(3), u"true"_s);
 
     QCOMPARE(::kill(static_cast<pid_t>(program.process().processId()), signalNumber), 0);
