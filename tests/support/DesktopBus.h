@@ -57,7 +57,8 @@ public:
     // What the services got so far (reads what has arrived).
     QStringList events();
     // What the services got before this call: everything that they answered or saw before
-    // is in.
+    // is in. A signal that another process sent after a call may still be on its way: wait
+    // for it (QTRY_*).
     QStringList settled();
     // The events whose first field is kind, split into their fields.
     QList<QStringList> events(const QString& kind);
